@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 namespace suitedb {
 
@@ -463,9 +464,12 @@ ORA_FN(fnLike)
 
 // SUM over exact decimals: every value is taken at 15 significant digits and added as an integer
 // count of 10^-18, so that ten times 0.10 is exactly 1 and a sum that cancels is exactly 0.
+// SQLite's aggregate memory is only 8-byte aligned: the 128-bit total is kept as bytes.
 struct DecimalSum
 {
-    __int128 total;
+    unsigned char totalBytes[16];
+    __int128 total() const { __int128 v; std::memcpy(&v, totalBytes, sizeof v); return v; }
+    void add(__int128 d) { const __int128 v = total() + d; std::memcpy(totalBytes, &v, sizeof v); }
     qint64 count;
     bool anyReal;
     bool inexact;   // a value outside the exact range: fall back to long double
@@ -549,7 +553,7 @@ void sumStep(sqlite3_context* c, int, sqlite3_value** argv)
     acc->approx += d;
     __int128 s;
     if (!toScaled(d, &s)) acc->inexact = true;
-    else acc->total += s;
+    else acc->add(s);
 }
 
 void sumInverse(sqlite3_context* c, int, sqlite3_value** argv)
@@ -564,7 +568,7 @@ void sumInverse(sqlite3_context* c, int, sqlite3_value** argv)
     acc->approx -= d;
     __int128 s;
     if (!toScaled(d, &s)) acc->inexact = true;
-    else acc->total -= s;
+    else acc->add(-s);
 }
 
 void sumResult(sqlite3_context* c, bool final)
@@ -572,7 +576,7 @@ void sumResult(sqlite3_context* c, bool final)
     auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
     if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
     if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(double(acc->approx))); return; }
-    const double v = fromScaled(acc->total);
+    const double v = fromScaled(acc->total());
     if (!acc->anyReal && std::fabs(v) < 9e15) sqlite3_result_int64(c, sqlite3_int64(v));
     else if (v == 0) sqlite3_result_double(c, 0.0);
     else sqlite3_result_double(c, v);
