@@ -43,8 +43,9 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterat
 QString randomSecret()
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString s;
-    for (int i = 0; i < 20; ++i)
+    // Starts with a letter so that it can stand unquoted after IDENTIFIED BY.
+    QString s(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)]));
+    for (int i = 1; i < 20; ++i)
         s += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     return s;
 }

@@ -54,6 +54,7 @@ private:
     const QString& m_sql;
     std::vector<Token> m_tokens;
     size_t m_at = 0;
+    bool m_hideText = false;
 
     const Token& peek(size_t ahead = 0) const
     {
@@ -65,6 +66,8 @@ private:
     [[noreturn]] void fail(int code, const QString& what) const
     {
         const Token& t = peek();
+        if (m_hideText)
+            throw Error(code, QStringLiteral("%1 at %2").arg(what, describePosition(m_sql, t.pos)));
         const QString near = t.kind == Token::End ? QStringLiteral("end of statement")
                                                   : QStringLiteral("'%1'").arg(m_sql.mid(t.pos, t.endPos - t.pos));
         throw Error(code, QStringLiteral("%1 at %2 (near %3)").arg(what, describePosition(m_sql, t.pos), near));
@@ -186,14 +189,23 @@ private:
             next();
             st->kind = Statement::SetRole;
             st->role = namePart();
+            m_hideText = true; // never echo a password in an error message
             if (acceptWord("IDENTIFIED")) {
                 expectWord("BY");
                 const Token& t = peek();
-                if (t.kind != Token::Identifier && t.kind != Token::QuotedIdentifier && t.kind != Token::Number)
+                if (t.kind == Token::QuotedIdentifier) {
+                    st->password = next().text;
+                } else if (t.kind == Token::End || (t.kind == Token::Symbol && t.text == QLatin1String(";"))) {
                     fail(988, QStringLiteral("missing or invalid password(s)"));
-                // Unquoted passwords are not case-folded by the suite: keep them as written.
-                st->password = t.kind == Token::Identifier ? m_sql.mid(t.pos, t.endPos - t.pos) : t.text;
-                next();
+                } else {
+                    // An unquoted password runs to the next blank or ';', as written.
+                    int end = t.pos;
+                    while (end < m_sql.size() && !m_sql[end].isSpace() && m_sql[end] != QLatin1Char(';'))
+                        ++end;
+                    st->password = m_sql.mid(t.pos, end - t.pos);
+                    while (peek().kind != Token::End && peek().pos < end)
+                        next();
+                }
             }
         } else if (acceptWord("COMMIT")) {
             st->kind = Statement::Commit;
