@@ -67,10 +67,10 @@ bool sameKey(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-void fire(const std::function<void()> &handler)
+void fire(const std::function<void()> &handler, QObject *sender)
 {
     if (handler)
-        invokeHandler(handler);
+        invokeReportEvent(handler, sender);
 }
 
 } // namespace
@@ -204,7 +204,7 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
 double Engine::renderSubReport(const TppSubReport &sub, double x, double y, BandLayout &into)
 {
     TppChildReport *child = sub.Report();
-    fire(child->BeforePrint);
+    fire(child->BeforePrint, child);
     const QList<TppDBCalc *> calcs = calcsOf(*child);
     for (TppDBCalc *c : calcs)
         c->reset();
@@ -255,7 +255,7 @@ bool Engine::fireAndCheck(TppBand *band)
 {
     if (!band || !band->Visible)
         return false;
-    fire(band->BeforePrint);
+    fire(band->BeforePrint, band);
     return band->Visible; // the event may hide its band
 }
 
@@ -383,7 +383,7 @@ void Engine::run()
     if (m_top + m_report.PrinterSetup.MarginBottom >= m_paperH)
         throw std::runtime_error("As margens não deixam espaço na página");
 
-    fire(m_report.BeforePrint);
+    fire(m_report.BeforePrint, &m_report);
     const QList<TppDBCalc *> calcs = calcsOf(m_report);
     for (TppDBCalc *c : calcs)
         c->reset();
