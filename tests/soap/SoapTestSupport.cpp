@@ -45,7 +45,12 @@ void fillRecord(TRemotable &r, int depth)
                 r.setRecord(i, nullptr);
             }
             break;
-        case ValueKind::XmlDocument: r.setXmlDocument(i, QStringLiteral("<t:a xmlns:t=\"urn:t\"><t:b k=\"1\">x</t:b></t:a>")); break;
+        case ValueKind::XmlDocument: {
+            // A reference to a global element holds that element itself.
+            const QString root = (p.flags & pfElementRef) ? QString::fromUtf8(p.name) : QStringLiteral("a");
+            r.setXmlDocument(i, QStringLiteral("<t:%1 xmlns:t=\"urn:t\"><t:b k=\"1\">x</t:b></t:%1>").arg(root));
+            break;
+        }
         case ValueKind::RecordArray: {
             TRemotable::RecordList items;
             if (depth > 0) {
