@@ -8,6 +8,9 @@
 #include "platform/soap_runtime/TXSDecimal.h"
 #include "platform/soap_runtime/XmlSerializer.h"
 
+#include <map>
+#include <set>
+
 using namespace soaprt;
 
 namespace {
@@ -280,4 +283,74 @@ TEST(ContractRecords, VeiculoReleasesArraysThenReferencesInDeclarationOrder)
     }
     setReleaseHook(previous);
     EXPECT_EQ(g_released, expected);
+}
+
+TEST(ContractRecords, TransportModulesHoldTheirClassesPropertiesAndFlags)
+{
+    int classes = 0, properties = 0, arrays = 0;
+    std::map<ValueKind, int> nillableScalars;
+    std::set<QString> xmlTypes, namespaces;
+    for (const char *module : {"WSCargas", "WSNFe", "WSCTe", "WSMDFe"}) {
+        const soap::ContractModule *m = soap::findContractModule(QString::fromLatin1(module));
+        for (std::uint32_t i = 0; i < m->typeCount; ++i) {
+            const TypeDesc &t = m->types[i];
+            if (t.kind != TypeKind::Class)
+                continue;
+            ++classes;
+            if (t.base)
+                continue;  // element classes add no property
+            xmlTypes.insert(QString::fromUtf8(t.ns) + QLatin1Char(' ') + QString::fromUtf8(t.xmlName));
+            namespaces.insert(QString::fromUtf8(t.ns));
+            properties += t.propertyCount;
+            for (int p = 0; p < t.propertyCount; ++p) {
+                const PropertyDesc &d = t.properties[p];
+                arrays += d.arrayType != nullptr;
+                const bool scalar = d.kind == ValueKind::Int || d.kind == ValueKind::Long || d.kind == ValueKind::Double
+                    || d.kind == ValueKind::Boolean || d.kind == ValueKind::Decimal || d.kind == ValueKind::DateTime
+                    || d.kind == ValueKind::Enumeration;
+                if (scalar && d.flags == 5)
+                    ++nillableScalars[d.kind];
+            }
+        }
+    }
+    EXPECT_EQ(classes, 974);
+    EXPECT_EQ(properties, 4618);
+    EXPECT_EQ(arrays, 223);
+    EXPECT_EQ(xmlTypes.size(), 295u);
+    EXPECT_EQ(namespaces.size(), 37u);
+    EXPECT_EQ(nillableScalars[ValueKind::Enumeration], 58);
+    EXPECT_EQ(nillableScalars[ValueKind::Boolean], 35);
+    EXPECT_EQ(nillableScalars[ValueKind::Int], 18);
+    EXPECT_EQ(nillableScalars[ValueKind::DateTime], 18);
+    EXPECT_EQ(nillableScalars[ValueKind::Decimal], 11);
+    EXPECT_EQ(nillableScalars[ValueKind::Long], 4);
+}
+
+TEST(ContractRecords, SameXmlTypeSameShapeInEveryModule)
+{
+    // A type declared by several modules carries the same properties, flags and nested XML types in each.
+    std::map<QString, QString> shapeOf;
+    int compared = 0;
+    for (const char *module : {"WSCargas", "WSNFe", "WSCTe", "WSMDFe"}) {
+        const soap::ContractModule *m = soap::findContractModule(QString::fromLatin1(module));
+        for (std::uint32_t i = 0; i < m->typeCount; ++i) {
+            const TypeDesc &t = m->types[i];
+            if (t.kind != TypeKind::Class || t.base)
+                continue;
+            QString shape;
+            for (int p = 0; p < t.propertyCount; ++p) {
+                const PropertyDesc &d = t.properties[p];
+                shape += QStringLiteral("%1:%2:%3:%4:%5;").arg(QString::fromUtf8(d.name)).arg(int(d.kind)).arg(d.flags)
+                             .arg(d.type ? QString::fromUtf8(d.type->ns) + QString::fromUtf8(d.type->xmlName) : QString())
+                             .arg(d.arrayType ? QString::fromUtf8(d.arrayType->ns) + QString::fromUtf8(d.arrayType->xmlName) : QString());
+            }
+            const QString key = QString::fromUtf8(t.ns) + QLatin1Char(' ') + QString::fromUtf8(t.xmlName);
+            auto [it, inserted] = shapeOf.emplace(key, shape);
+            if (!inserted) {
+                ++compared;
+                EXPECT_EQ(it->second, shape) << module << " " << key.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
