@@ -176,9 +176,15 @@ void writeProperty(QXmlStreamWriter &w, const TRemotable &rec, int i)
         w.writeEndElement();
         break;
     case ValueKind::XmlDocument:
-        w.writeStartElement(ns, name);
-        writeFragment(w, rec.xmlDocument(i));
-        w.writeEndElement();
+        // A reference to a global element is the held document's own root element; otherwise the document
+        // goes inside the property's element.
+        if (p.flags & pfElementRef) {
+            writeFragment(w, rec.xmlDocument(i));
+        } else {
+            w.writeStartElement(ns, name);
+            writeFragment(w, rec.xmlDocument(i));
+            w.writeEndElement();
+        }
         break;
     case ValueKind::RecordArray: {
         const QString item = itemElementName(p);
@@ -257,17 +263,23 @@ QString elementText(QXmlStreamReader &r)
     return text;
 }
 
-QString captureFragment(QXmlStreamReader &r)
+// Reads the current element's content (or, withElement, the element itself) as a self-contained fragment.
+QString captureFragment(QXmlStreamReader &r, bool withElement)
 {
     QString out;
     QXmlStreamWriter w(&out);
     FragmentCopier copier(w);
+    if (withElement)
+        copier.copy(r);
     int depth = 0;
     while (!r.atEnd()) {
         r.readNext();
         checkReader(r);
-        if (r.isEndElement() && depth == 0)
+        if (r.isEndElement() && depth == 0) {
+            if (withElement)
+                copier.copy(r);
             break;
+        }
         if (r.isStartElement())
             ++depth;
         if (r.isEndElement())
@@ -420,7 +432,7 @@ void readContent(QXmlStreamReader &r, TRemotable &rec)
         }
         switch (p.kind) {
         case ValueKind::Record: rec.setRecord(i, readRecordElement(r, *p.type)); break;
-        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r)); break;
+        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r, p.flags & pfElementRef)); break;
         case ValueKind::RecordArray: {
             TRemotable::RecordList items;
             while (r.readNextStartElement()) {

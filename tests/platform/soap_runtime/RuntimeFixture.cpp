@@ -34,7 +34,7 @@ const PropertyDesc kPaiProps[] = {
     {"Pequeno", ValueKind::Short, 1, nullptr, nullptr, nullptr},
     {"Byte", ValueKind::UnsignedByte, 1, nullptr, nullptr, nullptr},
     {"Dados", ValueKind::ByteArray, 5, nullptr, nullptr, nullptr},
-    {"Documento", ValueKind::XmlDocument, 128, nullptr, nullptr, nullptr},
+    {"schema", ValueKind::XmlDocument, 128, nullptr, nullptr, nullptr},
 };
 
 extern const TypeDesc kTypes[] = {

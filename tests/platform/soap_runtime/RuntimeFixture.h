@@ -17,7 +17,7 @@ enum Type { Cor, Filho, FilhoElemento, Pai, ArrayOfFilho, ArrayOfString, Nota, T
 // Properties of Pai, by position.
 enum PaiProp {
     Texto, Numero, Obrigatorio, Nulavel, Quando, Valor, FilhoProp, Filhos, TipoCor, Lista, SemQualificacao,
-    Ativo, Repetidos, Grande, Razao, Pequeno, Byte, Dados, Documento
+    Ativo, Repetidos, Grande, Razao, Pequeno, Byte, Dados, Schema
 };
 
 } // namespace fixture

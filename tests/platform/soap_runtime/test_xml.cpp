@@ -186,7 +186,7 @@ TEST(XmlRoundTrip, EveryKindOfValueSurvives)
     pai.setInteger(fixture::Pequeno, -32768);
     pai.setInteger(fixture::Byte, 255);
     pai.setBytes(fixture::Dados, QByteArray("\x00\x01\xff", 3));
-    pai.setXmlDocument(fixture::Documento, QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\"/></xs:schema>"));
+    pai.setXmlDocument(fixture::Schema, QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\"/></xs:schema>"));
 
     const QByteArray first = recordToXml(pai);
     auto back = recordFromXml(first, kTypes[fixture::Pai]);
@@ -205,6 +205,9 @@ TEST(XmlRoundTrip, EveryKindOfValueSurvives)
     EXPECT_EQ(back->doubleValue(fixture::Razao), 0.1);
     EXPECT_EQ(back->bytes(fixture::Dados), QByteArray("\x00\x01\xff", 3));
     EXPECT_FALSE(back->isSpecified(fixture::Repetidos));
+    // The referenced element stands in place of a wrapper and comes back whole.
+    EXPECT_EQ(probe(first, QStringLiteral("schema")).ns, QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+    EXPECT_TRUE(back->xmlDocument(fixture::Schema).contains(QStringLiteral("name=\"a\"")));
 }
 
 TEST(XmlReader, UnknownElementsAreSkipped)
