@@ -1,0 +1,405 @@
+#include "platform/soap_runtime/XmlSerializer.h"
+
+#include "platform/soap_runtime/SoapError.h"
+#include "platform/soap_runtime/TRemotable.h"
+#include "platform/soap_runtime/TXSDateTime.h"
+#include "platform/soap_runtime/TXSDecimal.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cmath>
+#include <map>
+
+namespace soaprt {
+
+namespace {
+
+const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+QString u8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+
+QString doubleText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString elementNs(const PropertyDesc &p, const TypeDesc &owner)
+{
+    return (p.flags & pfUnqualified) ? QString() : u8(owner.ns);
+}
+
+QString itemElementName(const PropertyDesc &p)
+{
+    if (p.itemName)
+        return u8(p.itemName);
+    if (p.arrayType && p.arrayType->itemXmlName)
+        return u8(p.arrayType->itemXmlName);
+    return u8(p.name);
+}
+
+QString itemNs(const PropertyDesc &p, const TypeDesc &owner)
+{
+    if (p.flags & pfUnqualified)
+        return QString();
+    return p.arrayType ? u8(p.arrayType->ns) : u8(owner.ns);
+}
+
+void writeNil(QXmlStreamWriter &w, const QString &ns, const QString &name)
+{
+    w.writeEmptyElement(ns, name);
+    w.writeAttribute(kXsi, QStringLiteral("nil"), QStringLiteral("true"));
+}
+
+void writeFragment(QXmlStreamWriter &w, const QString &xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartDocument() || r.isEndDocument() || r.isDTD())
+            continue;
+        w.writeCurrentToken(r);
+    }
+    if (r.hasError())
+        throw SoapError(QStringLiteral("the XML document to send is malformed: %1").arg(r.errorString()));
+}
+
+void writeContent(QXmlStreamWriter &w, const TRemotable &rec);
+
+void writeProperty(QXmlStreamWriter &w, const TRemotable &rec, int i)
+{
+    const TypeDesc &owner = rec.dataType();
+    const PropertyDesc &p = owner.properties[i];
+    const QString name = u8(p.name);
+    const QString ns = elementNs(p, owner);
+    if (rec.isNil(i)) {
+        if (p.flags & pfNillable)
+            writeNil(w, ns, name);
+        return;  // a null reference that may not be nil has nothing to say
+    }
+    switch (p.kind) {
+    case ValueKind::String:
+    case ValueKind::Variant: w.writeTextElement(ns, name, rec.stringValue(i)); break;
+    case ValueKind::Int:
+    case ValueKind::Short:
+    case ValueKind::UnsignedByte:
+    case ValueKind::Long: w.writeTextElement(ns, name, QString::number(rec.integerValue(i))); break;
+    case ValueKind::Double: w.writeTextElement(ns, name, doubleText(rec.doubleValue(i))); break;
+    case ValueKind::Boolean:
+        w.writeTextElement(ns, name, rec.booleanValue(i) ? QStringLiteral("true") : QStringLiteral("false"));
+        break;
+    case ValueKind::Enumeration: w.writeTextElement(ns, name, rec.enumIdentifier(i)); break;
+    case ValueKind::Decimal: w.writeTextElement(ns, name, rec.decimal(i)->DecimalString()); break;
+    case ValueKind::DateTime: w.writeTextElement(ns, name, rec.dateTime(i)->NativeToXS()); break;
+    case ValueKind::ByteArray: w.writeTextElement(ns, name, QString::fromLatin1(rec.bytes(i).toBase64())); break;
+    case ValueKind::Record:
+        w.writeStartElement(ns, name);
+        writeContent(w, *rec.record(i));
+        w.writeEndElement();
+        break;
+    case ValueKind::XmlDocument:
+        w.writeStartElement(ns, name);
+        writeFragment(w, rec.xmlDocument(i));
+        w.writeEndElement();
+        break;
+    case ValueKind::RecordArray: {
+        const QString item = itemElementName(p);
+        const QString iNs = itemNs(p, owner);
+        const bool inlineItems = p.flags & pfUnbounded;
+        if (!inlineItems)
+            w.writeStartElement(ns, name);
+        for (const auto &element : rec.records(i)) {
+            const QString eNs = inlineItems ? ns : iNs;
+            if (!element) {
+                writeNil(w, eNs, item);
+                continue;
+            }
+            w.writeStartElement(eNs, item);
+            writeContent(w, *element);
+            w.writeEndElement();
+        }
+        if (!inlineItems)
+            w.writeEndElement();
+        break;
+    }
+    case ValueKind::StringArray:
+    case ValueKind::VariantArray:
+    case ValueKind::IntArray:
+    case ValueKind::EnumArray: {
+        QStringList texts;
+        if (p.kind == ValueKind::StringArray || p.kind == ValueKind::VariantArray) {
+            texts = rec.strings(i);
+        } else {
+            for (qint64 v : rec.integers(i))
+                texts << (p.kind == ValueKind::EnumArray ? enumIdentifierOf(*p.type, int(v)) : QString::number(v));
+        }
+        const QString item = itemElementName(p);
+        const QString iNs = itemNs(p, owner);
+        w.writeStartElement(ns, name);
+        for (const QString &t : texts)
+            w.writeTextElement(iNs, item, t);
+        w.writeEndElement();
+        break;
+    }
+    }
+}
+
+void writeContent(QXmlStreamWriter &w, const TRemotable &rec)
+{
+    for (int i = 0; i < rec.propertyCount(); ++i) {
+        if (!rec.isSpecified(i))
+            continue;
+        writeProperty(w, rec, i);
+    }
+}
+
+// ---- reading
+
+[[noreturn]] void fail(const QXmlStreamReader &r, const QString &what)
+{
+    throw SoapError(QStringLiteral("%1 (line %2, column %3)").arg(what).arg(r.lineNumber()).arg(r.columnNumber()));
+}
+
+void checkReader(const QXmlStreamReader &r)
+{
+    if (r.hasError())
+        fail(r, QStringLiteral("malformed XML: %1").arg(r.errorString()));
+}
+
+bool nilAttribute(const QXmlStreamReader &r)
+{
+    const QStringView v = r.attributes().value(kXsi, QStringLiteral("nil"));
+    return v == u"true" || v == u"1";
+}
+
+QString elementText(QXmlStreamReader &r)
+{
+    const QString text = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    checkReader(r);
+    return text;
+}
+
+QString captureFragment(QXmlStreamReader &r)
+{
+    QString out;
+    QXmlStreamWriter w(&out);
+    int depth = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        checkReader(r);
+        if (r.isEndElement() && depth == 0)
+            break;
+        if (r.isStartElement())
+            ++depth;
+        if (r.isEndElement())
+            --depth;
+        w.writeCurrentToken(r);
+    }
+    checkReader(r);
+    return out;
+}
+
+qint64 parseInteger(QXmlStreamReader &r, const QString &text, const PropertyDesc &p)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        fail(r, QStringLiteral("\"%1\" is not a valid value for %2").arg(text, u8(p.name)));
+    return v;
+}
+
+void readContent(QXmlStreamReader &r, TRemotable &rec);
+
+std::unique_ptr<TRemotable> readRecordElement(QXmlStreamReader &r, const TypeDesc &type)
+{
+    auto rec = TRemotable::create(type);
+    readContent(r, *rec);
+    return rec;
+}
+
+void readScalar(QXmlStreamReader &r, TRemotable &rec, int i)
+{
+    const PropertyDesc &p = rec.property(i);
+    const QString text = elementText(r);
+    try {
+        switch (p.kind) {
+        case ValueKind::String:
+        case ValueKind::Variant: rec.setString(i, text); break;
+        case ValueKind::Int:
+        case ValueKind::Short:
+        case ValueKind::UnsignedByte:
+        case ValueKind::Long: rec.setInteger(i, parseInteger(r, text, p)); break;
+        case ValueKind::Double: {
+            const QString t = text.trimmed();
+            double v = 0;
+            bool ok = true;
+            if (t == u"INF")
+                v = INFINITY;
+            else if (t == u"-INF")
+                v = -INFINITY;
+            else if (t == u"NaN")
+                v = NAN;
+            else
+                v = t.toDouble(&ok);
+            if (!ok)
+                fail(r, QStringLiteral("\"%1\" is not a valid value for %2").arg(text, u8(p.name)));
+            rec.setDouble(i, v);
+            break;
+        }
+        case ValueKind::Boolean: {
+            const QString t = text.trimmed();
+            if (t == u"true" || t == u"1")
+                rec.setBoolean(i, true);
+            else if (t == u"false" || t == u"0")
+                rec.setBoolean(i, false);
+            else
+                fail(r, QStringLiteral("\"%1\" is not a valid value for %2").arg(text, u8(p.name)));
+            break;
+        }
+        case ValueKind::Enumeration: rec.setEnumIdentifier(i, text.trimmed()); break;
+        case ValueKind::Decimal: rec.setDecimal(i, std::make_unique<TXSDecimal>(text)); break;
+        case ValueKind::DateTime: rec.setDateTime(i, std::make_unique<TXSDateTime>(text)); break;
+        case ValueKind::ByteArray: {
+            auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                fail(r, QStringLiteral("the content of %1 is not base64").arg(u8(p.name)));
+            rec.setBytes(i, *decoded);
+            break;
+        }
+        default: break;
+        }
+    } catch (const SoapError &e) {
+        if (e.message().contains(QStringLiteral("(line ")))
+            throw;
+        fail(r, e.message());
+    }
+}
+
+void readSimpleArray(QXmlStreamReader &r, TRemotable &rec, int i)
+{
+    const PropertyDesc &p = rec.property(i);
+    QStringList texts;
+    QList<qint64> values;
+    while (r.readNextStartElement()) {
+        const QString t = elementText(r);
+        switch (p.kind) {
+        case ValueKind::IntArray: values << parseInteger(r, t, p); break;
+        case ValueKind::EnumArray: {
+            const int ordinal = enumOrdinalOf(*p.type, t.trimmed());
+            if (ordinal < 0)
+                fail(r, QStringLiteral("\"%1\" is not a value of %2").arg(t, u8(p.type->name)));
+            values << ordinal;
+            break;
+        }
+        default: texts << t; break;
+        }
+    }
+    checkReader(r);
+    if (p.kind == ValueKind::IntArray || p.kind == ValueKind::EnumArray)
+        rec.setIntegers(i, values);
+    else
+        rec.setStrings(i, texts);
+}
+
+void readContent(QXmlStreamReader &r, TRemotable &rec)
+{
+    std::map<int, TRemotable::RecordList> repeated;  // unbounded record arrays collect their items here
+    while (r.readNextStartElement()) {
+        const QString name = r.name().toString();
+        int i = rec.indexOf(name);
+        if (i < 0) {
+            for (int k = 0; k < rec.propertyCount() && i < 0; ++k) {
+                const PropertyDesc &p = rec.property(k);
+                if ((p.flags & pfUnbounded) && p.kind == ValueKind::RecordArray && name == itemElementName(p))
+                    i = k;
+            }
+        }
+        if (i < 0) {
+            r.skipCurrentElement();
+            checkReader(r);
+            continue;
+        }
+        const PropertyDesc &p = rec.property(i);
+        const bool nil = nilAttribute(r);
+        if (p.kind == ValueKind::RecordArray && (p.flags & pfUnbounded)) {
+            if (nil) {
+                repeated[i].push_back(nullptr);
+                r.skipCurrentElement();
+            } else {
+                repeated[i].push_back(readRecordElement(r, *p.type));
+            }
+            continue;
+        }
+        if (nil) {
+            if (!(p.flags & pfNillable))
+                fail(r, QStringLiteral("%1 may not be nil").arg(name));
+            rec.setNil(i);
+            r.skipCurrentElement();
+            checkReader(r);
+            continue;
+        }
+        switch (p.kind) {
+        case ValueKind::Record: rec.setRecord(i, readRecordElement(r, *p.type)); break;
+        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r)); break;
+        case ValueKind::RecordArray: {
+            TRemotable::RecordList items;
+            while (r.readNextStartElement()) {
+                if (nilAttribute(r)) {
+                    items.push_back(nullptr);
+                    r.skipCurrentElement();
+                } else {
+                    items.push_back(readRecordElement(r, *p.type));
+                }
+            }
+            checkReader(r);
+            rec.setRecords(i, std::move(items));
+            break;
+        }
+        case ValueKind::StringArray:
+        case ValueKind::VariantArray:
+        case ValueKind::IntArray:
+        case ValueKind::EnumArray: readSimpleArray(r, rec, i); break;
+        default: readScalar(r, rec, i); break;
+        }
+    }
+    checkReader(r);
+    for (auto &[i, items] : repeated)
+        rec.setRecords(i, std::move(items));
+}
+
+} // namespace
+
+QByteArray recordToXml(const TRemotable &record, const QString &elementName, const QString &ns)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    const TypeDesc &type = record.classType();
+    const QString rootNs = ns.isEmpty() ? u8(type.ns) : ns;
+    w.writeStartElement(rootNs, elementName.isEmpty() ? u8(type.xmlName) : elementName);
+    w.writeNamespace(kXsi, QStringLiteral("xsi"));
+    writeContent(w, record);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+std::unique_ptr<TRemotable> recordFromXml(const QByteArray &xml, const TypeDesc &classType)
+{
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement()) {
+        checkReader(r);
+        throw SoapError(QStringLiteral("the XML document has no root element"));
+    }
+    auto rec = readRecordElement(r, classType);
+    while (!r.atEnd())
+        r.readNext();
+    checkReader(r);
+    return rec;
+}
+
+} // namespace soaprt
