@@ -422,7 +422,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         Statement recebimento(db, "INSERT INTO zelto_fin.recebimento_titulo VALUES (?,?,?,?,?,?,?)");
         for (int t = 1; t <= receipts; ++t) {
             const int company = 1 + rnd.below(spec.companies);
-            const qint64 value = rnd.cents(50, 45000);
+            const qint64 value = rnd.cents(200, 150000);
             const int due = randomDay();
             const int client = 1 + rnd.below(clients);
             tituloReceber.run({code(t), code(company), code(localOf(company)), code(client),

@@ -45,8 +45,8 @@ void Fixture::insertInto(sqlite3* db) const
     for (const Commitment& c : commitments)
         run(db, "INSERT INTO zelto_ger.empenho VALUES (?,?,?,1,?)", {c.code, c.group, c.descricao, c.fluxoCaixa});
     for (const Kind& k : kinds) {
-        run(db, "INSERT INTO zelto_fin.especie_movimento VALUES (?,?,?)", {k.code, QString(u"Espécie " + k.code), k.tipo});
-        run(db, "INSERT INTO zelto_fin.especie_titulo VALUES (?,?)", {k.code, QString(u"Espécie " + k.code)});
+        run(db, "INSERT INTO zelto_fin.especie_movimento VALUES (?,?,?)", {k.code, QStringLiteral("Espécie ") + k.code, k.tipo});
+        run(db, "INSERT INTO zelto_fin.especie_titulo VALUES (?,?)", {k.code, QStringLiteral("Espécie ") + k.code});
     }
     for (const History& h : histories)
         run(db, "INSERT INTO zelto_fin.historico_bancario VALUES (?,?,?,?,?,?)",

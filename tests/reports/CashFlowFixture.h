@@ -32,7 +32,7 @@ struct Index { qint64 code; bool homeCurrency; };
 struct IndexValue { qint64 indice; double data; double valor; };
 struct BankLine {
     qint64 seq; qint64 conta; qint64 empresa; qint64 historico; QString especie; Code empenho;
-    double data; double valor; QString origem = QStringLiteral("B"); Code contrapartida;
+    double data; double valor; QString origem = QStringLiteral("B"); Code contrapartida = std::nullopt;
 };
 struct BillPayable { qint64 seq; qint64 empresa; qint64 local; Code fornecedor; Code empenho; double valor; QString origem; };
 struct Allocation { qint64 seq; qint64 titulo; Code empenho; std::optional<double> valor; };

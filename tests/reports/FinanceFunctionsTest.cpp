@@ -90,8 +90,9 @@ TEST_F(FinanceFunctions, BalanceAtTheStartOfTheDay)
     for (const BalanceCase& c : cases) {
         const QVariant v = saldo(c.account, c.day);
         ASSERT_EQ(v.isNull(), !c.expected.has_value()) << "account " << c.account << " day " << c.day - d(0);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_NEAR(v.toDouble(), *c.expected, 1e-9) << "account " << c.account << " day " << c.day - d(0);
+        }
     }
 }
 
@@ -111,8 +112,9 @@ TEST_F(FinanceFunctions, IndexValueOfTheDay)
     for (const IndexCase& c : cases) {
         const QVariant v = indice(c.index, c.day);
         ASSERT_EQ(v.isNull(), !c.expected.has_value()) << "index " << c.index.toString().toStdString();
-        if (c.expected)
+        if (c.expected) {
             EXPECT_NEAR(v.toDouble(), *c.expected, 1e-9) << "index " << c.index.toString().toStdString();
+        }
     }
 }
 
