@@ -353,16 +353,22 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
                          QString::fromLatin1(kStates[c % std::size(kStates)])});
         }
 
-        Statement movimento(db, "INSERT INTO zelto_fin.movimento_bancario VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        qint64 nextLine = 1;
-        auto bankLine = [&](int account, int company, int history, int kind, qint64 empenhoCode, int d, qint64 cents,
-                            const QString& origem, const QString& complemento, qint64 counterpart) {
-            const qint64 seq = nextLine++;
-            movimento.run({code(seq), code(account), code(company), code(history), kindCode(kind), nullable(empenhoCode),
-                           QVariant(), day(d), money(cents), QStringLiteral("%1").arg(seq, 8, 10, QLatin1Char('0')),
-                           complemento, origem, nullable(counterpart)});
-            return seq;
+        // Bank lines are collected first and written in date order, as a bank's sequence grows
+        // with time; payments, receipts and cheque settlements follow the order of their lines.
+        struct Line {
+            int account, company, history, kind; qint64 empenho; int day; qint64 cents;
+            char origem; QString complemento; qint64 counterpart;
         };
+        std::vector<Line> lines;
+        lines.reserve(size_t(spec.bankLines));
+        auto bankLine = [&](int account, int company, int history, int kind, qint64 empenhoCode, int d, qint64 cents,
+                            char origem, const QString& complemento, qint64 counterpart) {
+            lines.push_back({account, company, history, kind, empenhoCode, d, cents, origem, complemento, counterpart});
+            return qint64(lines.size()); // provisional number, replaced once the lines are sorted
+        };
+        enum SettlementTable { Payment, Receipt, Cheque };
+        struct Settlement { SettlementTable table; qint64 title; qint64 line; int day; qint64 interest, discount, net; };
+        std::vector<Settlement> settlements;
         auto accountOf = [&](int company) {
             const std::vector<int>& own = accountsOf[size_t(company)];
             return own.empty() ? accounts.front().seq : rnd.pick(own);
@@ -410,9 +416,9 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             const qint64 interest = paid > due ? value * (paid - due) / 1000 : 0;
             const qint64 discount = paid < due ? value / 100 : 0;
             const qint64 net = value + interest - discount;
-            const qint64 line = bankLine(accountOf(company), company, 8, rnd.chance(0.6) ? 7 : 4, 0, paid, net,
-                                         QStringLiteral("P"), QStringLiteral("NF %1").arg(100000 + t), 0);
-            pagamento.run({code(t), code(t), code(line), day(paid), money(interest), money(discount), money(net)});
+            const qint64 line = bankLine(accountOf(company), company, 8, rnd.chance(0.6) ? 7 : 4, 0, paid, net, 'P',
+                                         QStringLiteral("NF %1").arg(100000 + t), 0);
+            settlements.push_back({Payment, t, line, paid, interest, discount, net});
         }
 
         // Bills receivable, received by a bank credit.
@@ -433,9 +439,9 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             const int received = std::min(lastDay, due + (rnd.chance(0.75) ? 0 : rnd.below(20)));
             const qint64 interest = received > due ? value * (received - due) / 1500 : 0;
             const qint64 net = value + interest;
-            const qint64 line = bankLine(accountOf(company), company, 9, rnd.chance(0.5) ? 8 : 5, 0, received, net,
-                                         QStringLiteral("R"), QStringLiteral("DUP %1").arg(500000 + t), 0);
-            recebimento.run({code(t), code(t), code(line), day(received), money(interest), money(0), money(net)});
+            const qint64 line = bankLine(accountOf(company), company, 9, rnd.chance(0.5) ? 8 : 5, 0, received, net, 'R',
+                                         QStringLiteral("DUP %1").arg(500000 + t), 0);
+            settlements.push_back({Receipt, t, line, received, interest, 0, net});
         }
 
         // Pre-dated cheques received, settled when they clear.
@@ -447,9 +453,9 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             const int goodFor = randomDay();
             cheque.run({code(c), code(company), code(localOf(company)), code(1 + rnd.below(clients)),
                         code(rnd.chance(0.8) ? 103 : 101), QStringLiteral("%1").arg(850000 + c), day(goodFor), money(value)});
-            const qint64 line = bankLine(accountOf(company), company, 10, 11, 0, goodFor, value, QStringLiteral("Q"),
+            const qint64 line = bankLine(accountOf(company), company, 10, 11, 0, goodFor, value, 'Q',
                                          QStringLiteral("Cheque %1").arg(850000 + c), 0);
-            liquidacao.run({code(c), code(c), code(line), day(goodFor), money(value)});
+            settlements.push_back({Cheque, c, line, goodFor, 0, 0, value});
         }
 
         // Transfers between two accounts of one company: a debit and its counterpart credit.
@@ -463,9 +469,9 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             const qint64 value = rnd.cents(500, 80000);
             const bool automatic = rnd.chance(0.2);
             const int history = automatic ? 5 : 7;
-            const qint64 debit = bankLine(from.seq, from.empresa, history, 9, 1001, d, value, QStringLiteral("T"),
+            const qint64 debit = bankLine(from.seq, from.empresa, history, 9, 1001, d, value, 'T',
                                           QStringLiteral("Transferência para conta %1").arg(to), 0);
-            bankLine(to, accounts[size_t(to - 1)].empresa, automatic ? 6 : 7, 10, 1001, d, value, QStringLiteral("T"),
+            bankLine(to, accounts[size_t(to - 1)].empresa, automatic ? 6 : 7, 10, 1001, d, value, 'T',
                      QStringLiteral("Transferência da conta %1").arg(from.seq), debit);
         }
 
@@ -485,8 +491,42 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             const int history = rnd.chance(0.01) ? 13 : kind->history;
             const qint64 value = rnd.cents(kind->low, kind->high);
             bankLine(acc.seq, acc.empresa, history, kind->especie, kind->empenho, randomDay(), value,
-                     rnd.chance(0.5) ? QStringLiteral("C") : QStringLiteral("B"),
-                     QStringLiteral("Lançamento %1").arg(i + 1), 0);
+                     rnd.chance(0.5) ? 'C' : 'B', QStringLiteral("Lançamento %1").arg(i + 1), 0);
+        }
+
+        std::vector<qint64> order(lines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qint64(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qint64 a, qint64 b) { return lines[size_t(a)].day < lines[size_t(b)].day; });
+        std::vector<qint64> finalSeq(lines.size() + 1, 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            finalSeq[size_t(order[i]) + 1] = qint64(i) + 1;
+        Statement movimento(db, "INSERT INTO zelto_fin.movimento_bancario VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Line& l = lines[size_t(order[i])];
+            const qint64 seq = qint64(i) + 1;
+            movimento.run({code(seq), code(l.account), code(l.company), code(l.history), kindCode(l.kind),
+                           nullable(l.empenho), QVariant(), day(l.day), money(l.cents),
+                           QStringLiteral("%1").arg(seq, 8, 10, QLatin1Char('0')), l.complemento,
+                           QString(QLatin1Char(l.origem)), l.counterpart ? code(finalSeq[size_t(l.counterpart)]) : QVariant()});
+        }
+
+        for (Settlement& st : settlements)
+            st.line = finalSeq[size_t(st.line)];
+        std::stable_sort(settlements.begin(), settlements.end(),
+                         [](const Settlement& a, const Settlement& b) { return a.line < b.line; });
+        qint64 next[3] = {1, 1, 1};
+        for (const Settlement& st : settlements) {
+            const qint64 seq = next[st.table]++;
+            if (st.table == Payment)
+                pagamento.run({code(seq), code(st.title), code(st.line), day(st.day), money(st.interest),
+                               money(st.discount), money(st.net)});
+            else if (st.table == Receipt)
+                recebimento.run({code(seq), code(st.title), code(st.line), day(st.day), money(st.interest), money(0),
+                                 money(st.net)});
+            else
+                liquidacao.run({code(seq), code(st.title), code(st.line), day(st.day), money(st.net)});
         }
 
         database.executeRaw(QStringLiteral("COMMIT"));

@@ -84,19 +84,25 @@ double baselineMs(sqlite3* db, const QDate& from, const QDate& to, int* days)
     return ms;
 }
 
-struct Run { double ms; int rows; };
+struct Run { double ms, relatorioMs, saldoMs, saldoFinalMs; int rows; };
 
 Run reportRunMs(suitedb::Session& s, const reports::ReportParameters& p)
 {
+    Run run{0, 0, 0, 0, 0};
     QElapsedTimer t;
-    t.start();
-    int rows = int(s.execute(reports::qRelatorioSql(), reports::relatorioParams(p)).rows.size());
+    auto timed = [&](const QString& sql, const reports::StatementParams& params, double* ms) {
+        t.start();
+        run.rows += int(s.execute(sql, params).rows.size());
+        *ms += t.nsecsElapsed() / 1e6;
+    };
+    timed(reports::qRelatorioSql(), reports::relatorioParams(p), &run.relatorioMs);
     const int blocks = reports::blockCount(p.dataInicial, p.dataFinal);
     for (int q = 0; q < blocks; ++q) {
-        rows += int(s.execute(reports::qSaldoSql(), reports::saldoParams(p, q)).rows.size());
-        rows += int(s.execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(p, q)).rows.size());
+        timed(reports::qSaldoSql(), reports::saldoParams(p, q), &run.saldoMs);
+        timed(reports::qSaldoFinalSql(), reports::saldoFinalParams(p, q), &run.saldoFinalMs);
     }
-    return {t.nsecsElapsed() / 1e6, rows};
+    run.ms = run.relatorioMs + run.saldoMs + run.saldoFinalMs;
+    return run;
 }
 
 QList<int> intList(const QString& text)
@@ -147,8 +153,10 @@ int main(int argc, char** argv)
             base = std::min(base, baselineMs(raw, start, end, &days));
             const Run run = reportRunMs(*session, p);
             const double ratio = run.ms / std::max(base, 0.001);
-            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f baseline_ms=%.1f baseline_days=%d ratio=%.2f\n",
-                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms, base, days, ratio);
+            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo %.1f, saldo_final %.1f)"
+                        " baseline_ms=%.1f baseline_days=%d ratio=%.2f\n",
+                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms, run.relatorioMs,
+                        run.saldoMs, run.saldoFinalMs, base, days, ratio);
             std::fflush(stdout);
             if (scale == QLatin1String("large") && m == 12)
                 finalRatio = ratio;

@@ -200,6 +200,8 @@ const Case kCases[] = {
     {"period_past_the_data", 40, 40, 0, {}, 0, QStringLiteral("0")},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ReportStatementsCases : public ReportStatements, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ReportStatementsCases, MatchTheModel)
