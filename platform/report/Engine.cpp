@@ -11,7 +11,7 @@
 namespace report {
 
 namespace {
-constexpr double kEps = 1e-6;
+constexpr double kEps = 1e-3; // millimetres; objects store floats
 
 QHash<const DataPipeline *, const RowSnapshot *> &rowRegistry()
 {
@@ -296,12 +296,16 @@ void Engine::placeLayout(BandLayout &L, bool mayBreak)
         }
         const bool fresh = m_y <= m_bodyStart + kEps;
         const double capacity = m_limit - m_bodyStart;
-        // The lowest allowed cut that fits: not inside a kept range, unless that range could never fit a page.
+        // The lowest allowed cut that fits: not inside a kept range, unless that range could never fit a
+        // page, and not through a text or an image.
         double best = -1;
         for (double c : L.cuts) {
             if (c <= off + kEps || c > off + avail + kEps)
                 continue;
             bool inside = false;
+            for (const DrawItem &it : L.items)
+                if ((it.kind == DrawItem::Text || it.kind == DrawItem::Image) && it.y < c - kEps && it.y + it.h > c + kEps)
+                    inside = true;
             for (const auto &k : L.keeps)
                 if (c > k.first + kEps && c < k.second - kEps && (k.second - k.first) <= capacity + kEps)
                     inside = true;
