@@ -11,7 +11,7 @@
 namespace report {
 
 namespace {
-constexpr double kEps = 1e-6;
+constexpr double kEps = 1e-3; // millimetres; objects store floats
 
 QHash<const DataPipeline *, const RowSnapshot *> &rowRegistry()
 {
@@ -67,10 +67,10 @@ bool sameKey(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-void fire(const std::function<void()> &handler)
+void fire(const std::function<void()> &handler, QObject *sender)
 {
     if (handler)
-        invokeHandler(handler);
+        invokeReportEvent(handler, sender);
 }
 
 } // namespace
@@ -204,7 +204,7 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
 double Engine::renderSubReport(const TppSubReport &sub, double x, double y, BandLayout &into)
 {
     TppChildReport *child = sub.Report();
-    fire(child->BeforePrint);
+    fire(child->BeforePrint, child);
     const QList<TppDBCalc *> calcs = calcsOf(*child);
     for (TppDBCalc *c : calcs)
         c->reset();
@@ -255,7 +255,7 @@ bool Engine::fireAndCheck(TppBand *band)
 {
     if (!band || !band->Visible)
         return false;
-    fire(band->BeforePrint);
+    fire(band->BeforePrint, band);
     return band->Visible; // the event may hide its band
 }
 
@@ -296,12 +296,16 @@ void Engine::placeLayout(BandLayout &L, bool mayBreak)
         }
         const bool fresh = m_y <= m_bodyStart + kEps;
         const double capacity = m_limit - m_bodyStart;
-        // The lowest allowed cut that fits: not inside a kept range, unless that range could never fit a page.
+        // The lowest allowed cut that fits: not inside a kept range, unless that range could never fit a
+        // page, and not through a text or an image.
         double best = -1;
         for (double c : L.cuts) {
             if (c <= off + kEps || c > off + avail + kEps)
                 continue;
             bool inside = false;
+            for (const DrawItem &it : L.items)
+                if ((it.kind == DrawItem::Text || it.kind == DrawItem::Image) && it.y < c - kEps && it.y + it.h > c + kEps)
+                    inside = true;
             for (const auto &k : L.keeps)
                 if (c > k.first + kEps && c < k.second - kEps && (k.second - k.first) <= capacity + kEps)
                     inside = true;
@@ -379,7 +383,7 @@ void Engine::run()
     if (m_top + m_report.PrinterSetup.MarginBottom >= m_paperH)
         throw std::runtime_error("As margens não deixam espaço na página");
 
-    fire(m_report.BeforePrint);
+    fire(m_report.BeforePrint, &m_report);
     const QList<TppDBCalc *> calcs = calcsOf(m_report);
     for (TppDBCalc *c : calcs)
         c->reset();

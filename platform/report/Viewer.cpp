@@ -78,7 +78,7 @@ void TppViewer::pagesReady()
     viewport()->update();
     setStatus(QStringLiteral("Página %1 de %2").arg(AbsolutePageNo()).arg(PageCount()));
     emit pageChanged();
-    invokeHandler(OnPageChange);
+    invokeHandler(OnPageChange, this);
 }
 
 void TppViewer::setStatus(const QString &s)
@@ -87,7 +87,7 @@ void TppViewer::setStatus(const QString &s)
         return;
     m_status = s;
     emit statusChanged();
-    invokeHandler(OnStatusChange);
+    invokeHandler(OnStatusChange, this);
 }
 
 void TppViewer::GotoPage(int page)
@@ -102,7 +102,7 @@ void TppViewer::GotoPage(int page)
     viewport()->update();
     setStatus(QStringLiteral("Página %1 de %2").arg(AbsolutePageNo()).arg(count));
     emit pageChanged();
-    invokeHandler(OnPageChange);
+    invokeHandler(OnPageChange, this);
 }
 
 void TppViewer::FirstPage() { GotoPage(1); }

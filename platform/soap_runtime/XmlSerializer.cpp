@@ -5,6 +5,7 @@
 #include "platform/soap_runtime/TXSDateTime.h"
 #include "platform/soap_runtime/TXSDecimal.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -54,14 +55,88 @@ void writeNil(QXmlStreamWriter &w, const QString &ns, const QString &name)
     w.writeAttribute(kXsi, QStringLiteral("nil"), QStringLiteral("true"));
 }
 
+// Copies an XML fragment token by token under its own prefixes. Each element declares the prefixes it uses
+// that the fragment has not declared yet, so the copy stands on its own wherever it is put.
+class FragmentCopier {
+public:
+    explicit FragmentCopier(QXmlStreamWriter &w) : m_w(w) {}
+
+    void copy(const QXmlStreamReader &r)
+    {
+        switch (r.tokenType()) {
+        case QXmlStreamReader::StartElement: start(r); break;
+        case QXmlStreamReader::EndElement:
+            m_w.writeEndElement();
+            if (!m_scopes.empty())
+                m_scopes.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (r.isCDATA())
+                m_w.writeCDATA(r.text().toString());
+            else
+                m_w.writeCharacters(r.text().toString());
+            break;
+        case QXmlStreamReader::Comment: m_w.writeComment(r.text().toString()); break;
+        case QXmlStreamReader::ProcessingInstruction:
+            m_w.writeProcessingInstruction(r.processingInstructionTarget().toString(),
+                                           r.processingInstructionData().toString());
+            break;
+        default: break;
+        }
+    }
+
+private:
+    bool declared(const QString &prefix) const
+    {
+        for (const auto &scope : m_scopes)
+            if (scope.contains(prefix))
+                return true;
+        return false;
+    }
+
+    void start(const QXmlStreamReader &r)
+    {
+        m_w.writeStartElement(r.qualifiedName().toString());
+        QHash<QString, QString> scope;
+        for (const auto &decl : r.namespaceDeclarations())
+            scope.insert(decl.prefix().toString(), decl.namespaceUri().toString());
+        auto need = [&](const QString &prefix, const QString &uri) {
+            if (prefix == u"xml" || scope.contains(prefix) || declared(prefix))
+                return;
+            if (prefix.isEmpty() && uri.isEmpty())
+                return;
+            scope.insert(prefix, uri);
+        };
+        need(r.prefix().toString(), r.namespaceUri().toString());
+        for (const auto &a : r.attributes())
+            if (!a.prefix().isEmpty())
+                need(a.prefix().toString(), a.namespaceUri().toString());
+        for (auto it = scope.cbegin(); it != scope.cend(); ++it) {
+            if (it.key().isEmpty())
+                m_w.writeAttribute(QStringLiteral("xmlns"), it.value());
+            else
+                m_w.writeAttribute(QStringLiteral("xmlns:") + it.key(), it.value());
+        }
+        for (const auto &a : r.attributes())
+            m_w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+        m_scopes.push_back(scope);
+    }
+
+    QXmlStreamWriter &m_w;
+    std::vector<QHash<QString, QString>> m_scopes;
+};
+
 void writeFragment(QXmlStreamWriter &w, const QString &xml)
 {
+    if (xml.trimmed().isEmpty())
+        return;
     QXmlStreamReader r(xml);
+    FragmentCopier copier(w);
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isStartDocument() || r.isEndDocument() || r.isDTD())
-            continue;
-        w.writeCurrentToken(r);
+        if (r.hasError())
+            break;
+        copier.copy(r);
     }
     if (r.hasError())
         throw SoapError(QStringLiteral("the XML document to send is malformed: %1").arg(r.errorString()));
@@ -101,9 +176,15 @@ void writeProperty(QXmlStreamWriter &w, const TRemotable &rec, int i)
         w.writeEndElement();
         break;
     case ValueKind::XmlDocument:
-        w.writeStartElement(ns, name);
-        writeFragment(w, rec.xmlDocument(i));
-        w.writeEndElement();
+        // A reference to a global element is the held document's own root element; otherwise the document
+        // goes inside the property's element.
+        if (p.flags & pfElementRef) {
+            writeFragment(w, rec.xmlDocument(i));
+        } else {
+            w.writeStartElement(ns, name);
+            writeFragment(w, rec.xmlDocument(i));
+            w.writeEndElement();
+        }
         break;
     case ValueKind::RecordArray: {
         const QString item = itemElementName(p);
@@ -182,21 +263,28 @@ QString elementText(QXmlStreamReader &r)
     return text;
 }
 
-QString captureFragment(QXmlStreamReader &r)
+// Reads the current element's content (or, withElement, the element itself) as a self-contained fragment.
+QString captureFragment(QXmlStreamReader &r, bool withElement)
 {
     QString out;
     QXmlStreamWriter w(&out);
+    FragmentCopier copier(w);
+    if (withElement)
+        copier.copy(r);
     int depth = 0;
     while (!r.atEnd()) {
         r.readNext();
         checkReader(r);
-        if (r.isEndElement() && depth == 0)
+        if (r.isEndElement() && depth == 0) {
+            if (withElement)
+                copier.copy(r);
             break;
+        }
         if (r.isStartElement())
             ++depth;
         if (r.isEndElement())
             --depth;
-        w.writeCurrentToken(r);
+        copier.copy(r);
     }
     checkReader(r);
     return out;
@@ -344,7 +432,7 @@ void readContent(QXmlStreamReader &r, TRemotable &rec)
         }
         switch (p.kind) {
         case ValueKind::Record: rec.setRecord(i, readRecordElement(r, *p.type)); break;
-        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r)); break;
+        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r, p.flags & pfElementRef)); break;
         case ValueKind::RecordArray: {
             TRemotable::RecordList items;
             while (r.readNextStartElement()) {
