@@ -1,0 +1,74 @@
+#include "host/HostSession.h"
+
+#include "suitedb/Database.h"
+#include "suitedb/DemoData.h"
+#include "suitedb/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rfc::host {
+
+SessionParameters defaultSessionParameters(int language, int company, const QString &serverName,
+                                           const QString &userName)
+{
+    return {
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+        {QStringLiteral("SERVER NAME"), serverName},
+        {QStringLiteral("USER NAME"), userName},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLQRYMODE"), QStringLiteral("SERVER")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("ENABLE BCD"), QStringLiteral("FALSE")},
+        {QStringLiteral("ROWSET SIZE"), QStringLiteral("20")},
+    };
+}
+
+std::shared_ptr<suitedb::Database> HostSession::openOrCreate(const QString &folder, bool *created)
+{
+    const bool exists = QFileInfo(folder).isDir() && !QDir(folder).isEmpty();
+    if (created)
+        *created = !exists;
+    if (exists)
+        return suitedb::Database::open(folder);
+    auto database = suitedb::Database::create(folder);
+    suitedb::loadDemoData(*database, QStringLiteral("small"), 1);
+    return database;
+}
+
+HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password)
+    : m_database(std::move(database))
+{
+    if (user.isEmpty())
+        user = m_database->setting(QStringLiteral("admin_user"));
+    if (password.isEmpty())
+        password = m_database->setting(QStringLiteral("admin_password"));
+    m_session = suitedb::Session::login(m_database, user, password);
+}
+
+HostSession::~HostSession() = default;
+
+void HostSession::writeSessionRows(const SessionParameters &parameters)
+{
+    qint64 order = 1;
+    for (const auto &[name, value] : parameters)
+        m_session->execute(
+            QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values (:name, :value, :n)"),
+            {{QStringLiteral("name"), QString(QStringLiteral("*BDE*") + name)},
+             {QStringLiteral("value"), value},
+             {QStringLiteral("n"), order++}});
+}
+
+void *HostSession::handle() const
+{
+    return m_session->handle();
+}
+
+QString HostSession::user() const
+{
+    return m_session->user();
+}
+
+} // namespace rfc::host

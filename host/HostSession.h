@@ -1,0 +1,50 @@
+#pragma once
+// The host's own database session: the suite database it opens, its log-in, and the session rows it
+// leaves for the report library in zelto.zelto_session.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+namespace suitedb {
+class Database;
+class Session;
+} // namespace suitedb
+
+namespace rfc::host {
+
+/// Session parameters for the library, as name and value (without the "*BDE*" marker).
+using SessionParameters = QList<QPair<QString, QString>>;
+
+/// The parameters a host of the suite hands over: the interface language, the default company, the
+/// database's location, the account and the driver settings. The password is not among them: the
+/// library runs on the host's open session and never needs it.
+SessionParameters defaultSessionParameters(int language, int company, const QString &serverName,
+                                           const QString &userName);
+
+class HostSession
+{
+public:
+    /// Opens the database in `folder`; creates it and fills it with demo data first when the folder
+    /// holds none (`created` tells which happened).
+    static std::shared_ptr<suitedb::Database> openOrCreate(const QString &folder, bool *created = nullptr);
+
+    /// Logs in. An empty user or password is taken from the database's own deployment settings
+    /// (its administrative account).
+    HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password);
+    ~HostSession();
+
+    /// Writes one "*BDE*"-marked row per parameter into zelto.zelto_session, n_value counting from 1.
+    void writeSessionRows(const SessionParameters &parameters);
+    /// The handle the library attaches to.
+    void *handle() const;
+    suitedb::Session &session() const { return *m_session; }
+    QString user() const;
+
+private:
+    std::shared_ptr<suitedb::Database> m_database;
+    std::unique_ptr<suitedb::Session> m_session;
+};
+
+} // namespace rfc::host

@@ -1,0 +1,181 @@
+// rfc-host: a small program that plays the suite's host for the report library. It opens a suite
+// database (creating it with demo data on first run), logs in, leaves the session rows for the
+// library, loads librfluxocaixa.so, hands its session over and offers the report from its menu.
+
+#include "host/HostSession.h"
+#include "host/PluginLibrary.h"
+#include "suitedb/Session.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTextStream>
+#include <memory>
+
+#ifndef RFC_DEFAULT_LIBRARY
+#define RFC_DEFAULT_LIBRARY ""
+#endif
+
+namespace {
+
+QTextStream out(stdout);
+
+struct Options
+{
+    QString database;
+    QString user;
+    int language = 1;
+    int company = 1;
+    QString library;
+    bool batch = false;
+};
+
+bool headless()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString defaultLibraryPath()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/librfluxocaixa.so");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(RFC_DEFAULT_LIBRARY);
+}
+
+Options parseOptions(const QApplication &app, bool forcedBatch)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Demo host of the daily realized cash-flow report library."));
+    parser.addHelpOption();
+    const QCommandLineOption db({QStringLiteral("d"), QStringLiteral("db")},
+                                QStringLiteral("Suite database folder (created with demo data when missing)."),
+                                QStringLiteral("folder"), QStringLiteral("demo-db"));
+    const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
+                                  QStringLiteral("Database user (default: the database's administrative "
+                                                 "user; the password comes from RFC_HOST_PASSWORD or the "
+                                                 "database's settings)."),
+                                  QStringLiteral("name"));
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
+                                      QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
+                                     QStringLiteral("Default company code."), QStringLiteral("code"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption library(QStringLiteral("library"), QStringLiteral("Path of librfluxocaixa.so."),
+                                     QStringLiteral("path"));
+    const QCommandLineOption batch(QStringLiteral("batch"),
+                                   QStringLiteral("No window: hand the session over, report what happened, "
+                                                  "release and exit (the default without a display)."));
+    parser.addOptions({db, user, language, company, library, batch});
+    parser.process(app);
+
+    Options o;
+    o.database = QDir(parser.value(db)).absolutePath();
+    o.user = parser.value(user);
+    o.language = parser.value(language).toInt();
+    o.company = parser.value(company).toInt();
+    o.library = parser.isSet(library) ? parser.value(library) : defaultLibraryPath();
+    o.batch = forcedBatch || parser.isSet(batch);
+    return o;
+}
+
+/// Runs one call into the library; a failure is reported (box or console) instead of ending the host.
+template <class Fn>
+bool guarded(const QString &what, Fn &&fn, QWidget *parent, bool batch)
+{
+    try {
+        fn();
+        out << what << QStringLiteral(": done") << Qt::endl;
+        return true;
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        out << what << QStringLiteral(": failed: ") << message << Qt::endl;
+        if (!batch)
+            QMessageBox::critical(parent, what, message);
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool forcedBatch = headless();
+    if (forcedBatch)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("rfc-host"));
+    const Options options = parseOptions(app, forcedBatch);
+
+    try {
+        bool created = false;
+        auto database = rfc::host::HostSession::openOrCreate(options.database, &created);
+        out << (created ? QStringLiteral("database created with demo data: ") : QStringLiteral("database opened: "))
+            << options.database << Qt::endl;
+        rfc::host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
+        out << QStringLiteral("logged in as ") << session.user() << Qt::endl;
+
+        auto parameters = rfc::host::defaultSessionParameters(options.language, options.company, options.database,
+                                                              session.user());
+        auto handOver = [&] {
+            session.writeSessionRows(parameters);
+            out << QStringLiteral("session rows written:");
+            for (const auto &[name, value] : parameters)
+                out << QStringLiteral(" ") << name << QStringLiteral("=") << value << QStringLiteral(";");
+            out << Qt::endl;
+        };
+
+        auto library = std::make_unique<rfc::host::PluginLibrary>(options.library);
+        out << QStringLiteral("library loaded: ") << library->path() << Qt::endl;
+        handOver();
+        if (!guarded(QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, nullptr, options.batch))
+            return 1;
+
+        int status = 0;
+        if (options.batch) {
+            guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
+                    [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, nullptr, true);
+        } else {
+            QMainWindow window;
+            window.setWindowTitle(QStringLiteral("rfc-host — %1").arg(session.user()));
+            QMenu *reports = window.menuBar()->addMenu(QStringLiteral("&Relatórios"));
+            reports->addAction(QStringLiteral("Fluxo de Caixa Realizado (&modal)"), [&] {
+                guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modal)"),
+                        [&] { library->Ex_RFluxoCaixaDiarioRealizado(true); }, &window, false);
+            });
+            reports->addAction(QStringLiteral("Fluxo de Caixa Realizado (&não modal)"), [&] {
+                guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
+                        [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, &window, false);
+            });
+            QMenu *sessionMenu = window.menuBar()->addMenu(QStringLiteral("&Sessão"));
+            sessionMenu->addAction(QStringLiteral("&Sincronizar novamente"), [&] {
+                handOver();
+                guarded(QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, &window, false);
+            });
+            sessionMenu->addSeparator();
+            sessionMenu->addAction(QStringLiteral("Sai&r"), &window, &QWidget::close);
+            window.statusBar()->showMessage(QStringLiteral("%1 — %2").arg(options.database, session.user()));
+            window.resize(640, 360);
+            window.show();
+            status = app.exec();
+        }
+
+        guarded(QStringLiteral("LibExit"), [&] { library->LibExit(); }, nullptr, true);
+        library.reset();
+        out << QStringLiteral("library unloaded") << Qt::endl;
+        // The host's session outlives the library.
+        const auto check = session.session().execute(QStringLiteral("select user from dual"));
+        out << QStringLiteral("host session still open as ") << check.rows.value(0).value(0).toString() << Qt::endl;
+        return status;
+    } catch (const std::exception &e) {
+        out << QStringLiteral("rfc-host: ") << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,22 @@
+// The three functions a host program calls. They catch nothing: a failure inside them reaches the
+// host as a C++ exception derived from std::exception whose what() is the message.
+#include <cstdint>
+
+#include "library/LibraryMain.h"
+
+#define RFC_EXPORT extern "C" __attribute__((visibility("default")))
+
+RFC_EXPORT void DBSync(std::int32_t /*unused*/, void *handle, std::int32_t /*unused*/)
+{
+    rfc::library::dbSync(handle);
+}
+
+RFC_EXPORT void Ex_RFluxoCaixaDiarioRealizado(std::int32_t /*unused*/, std::uint8_t modal)
+{
+    rfc::library::showReport(modal != 0);
+}
+
+RFC_EXPORT void LibExit()
+{
+    rfc::library::libExit();
+}

@@ -1,0 +1,186 @@
+#include "library/LibraryMain.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/FormatSettings.h"
+#ifdef RFC_HAVE_SUITEDB
+#include "platform/db/SuiteDbDriver.h"
+#endif
+#include "platform/lang/Dispatcher.h"
+#include "platform/ui/Application.h"
+#include "session/SharedRoutines.h"
+#include "soap/Registration.h"
+#include "session/U_Datamodule_Library.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
+extern "C" void *__dso_handle;
+
+namespace rfc::library {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The shared objects, created at load in this order and destroyed by LibExit in the same order.
+// Adding one is one line here.
+
+template <class T>
+struct SharedObject
+{
+    T *&reference;
+    void create() { reference = ui::Application::instance()->CreateForm<T>(); }
+    void destroy()
+    {
+        // The library-wide reference is cleared before the object goes, so nothing reaches a
+        // half-destroyed object through it.
+        T *object = reference;
+        reference = nullptr;
+        delete object;
+    }
+};
+
+template <class Fn>
+void forEachSharedObject(Fn &&fn)
+{
+    fn(SharedObject<TDataModule_Library>{DataModule_Library});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load state. One per load of the library: a fresh load starts with fresh statics.
+
+struct LoadState
+{
+    bool loaded = false;
+    bool released = false;
+    // The Qt application object, when the library had to make one because the host has none.
+    QApplication *ownApplication = nullptr;
+};
+
+LoadState state;
+
+// Arguments of a Qt application the library makes: the host program's path, so that the
+// application's folder is the host's folder.
+int qtArgc = 1;
+std::string qtProgram;
+char *qtArgv[2] = {nullptr, nullptr};
+
+void ensureQtApplication()
+{
+    QCoreApplication *existing = QCoreApplication::instance();
+    if (existing) {
+        if (!qobject_cast<QApplication *>(existing))
+            throw std::runtime_error("librfluxocaixa: the host's Qt application object is not a QApplication; "
+                                     "the library's windows need one");
+        return;
+    }
+    qtProgram = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+    if (qtProgram.empty())
+        qtProgram = "rfluxocaixa-host";
+    qtArgv[0] = qtProgram.data();
+    state.ownApplication = new QApplication(qtArgc, qtArgv);
+}
+
+void teardownAtExit(void *)
+{
+    unload();
+}
+
+// Teardown must run before any static object of the library that it touches is destroyed. Static
+// objects are destroyed in the reverse order of their registration, and function-local ones register
+// when first used, so the teardown is registered again after each call into the library: the latest
+// registration runs first, and the others find nothing left to do.
+void armTeardown()
+{
+    __cxa_atexit(teardownAtExit, nullptr, &__dso_handle);
+}
+
+} // namespace
+
+void ensureLoaded()
+{
+    if (state.loaded)
+        return;
+    ensureQtApplication();
+    state.loaded = true;
+    armTeardown();
+
+    // Initialisation of the modules: the SOAP contract registrations, then the database driver.
+    soap::registerAll();
+#ifdef RFC_HAVE_SUITEDB
+    db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>());
+#endif
+
+    // The main block.
+    forEachSharedObject([](auto object) { object.create(); });
+    db::formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    armTeardown();
+}
+
+void dbSync(void *handle)
+{
+    ensureLoaded();
+    ui::Application *app = ui::Application::instance();
+    app->MainWindow();
+
+    db::Database *database = DataModule_Library->Database1;
+    database->CloseDataSets();
+    database->Close();
+    database->setHandle(handle);
+
+    const QString params = LeParametrosSessao();
+
+    database->setHandle(nullptr);
+    database->Params().setText(params);
+    database->setHandle(handle);
+
+    bool isNumber = false;
+    const int language = database->Params().Values(QStringLiteral("LANGUAGE")).toInt(&isNumber);
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(isNumber ? language : 1);
+    armTeardown();
+}
+
+void showReport(bool /*modal*/)
+{
+    ensureLoaded();
+    throw std::runtime_error("librfluxocaixa: the report window \"Relatório Fluxo de Caixa Realizado\" is not "
+                             "available in this build");
+}
+
+void libExit()
+{
+    ensureLoaded();
+    if (state.released)
+        return;
+    forEachSharedObject([](auto object) { object.destroy(); });
+    state.released = true;
+    armTeardown();
+}
+
+void unload()
+{
+    if (!state.loaded)
+        return;
+    state.loaded = false;
+    // Widgets can only be destroyed while a Qt application object exists; when the host already
+    // destroyed its own, what is left can no longer be torn down safely and is left alone.
+    if (QCoreApplication::instance()) {
+        if (!state.released)
+            forEachSharedObject([](auto object) { object.destroy(); });
+        // The application object goes with everything it owns (modeless windows among them).
+        delete ui::Application::instance();
+    }
+    state.released = false;
+#ifdef RFC_HAVE_SUITEDB
+    db::setDefaultDriver(nullptr);
+#endif
+    soap::releaseAll();
+    delete state.ownApplication;
+    state.ownApplication = nullptr;
+}
+
+} // namespace rfc::library

@@ -1,0 +1,37 @@
+#pragma once
+// A Qt table model over a query's rows, for data-aware grids.
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace db {
+
+class Query;
+
+/// Rows and fields of a query as a table. Display role: the field's display text; edit role: its
+/// value. Headers are the fields' display names. Cells are editable when the query has cached
+/// updates on; edits go to its local cache. Follows the query's opening, closing and row changes.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryModel(Query* query = nullptr, QObject* parent = nullptr);
+    ~QueryModel() override;
+
+    void setQuery(Query* query);
+    Query* query() const { return m_query; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    void reset();
+    QPointer<Query> m_query;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+}  // namespace db

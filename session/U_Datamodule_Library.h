@@ -1,0 +1,51 @@
+#pragma once
+// The session data module: the shared connection Database1 (alias Data_Base), the language
+// dispatcher, the grid pack's localizer and the grid styles.
+
+#include "session/Localizer.h"
+#include "session/StyleRepository.h"
+
+#include <QObject>
+#include <QString>
+
+namespace db {
+class Database;
+}
+namespace lang {
+class Dispatcher;
+}
+
+/// The library's single container of shared session objects. One instance, DataModule_Library,
+/// lives from the library's load steps until LibExit.
+class TDataModule_Library : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule_Library(QObject *owner = nullptr);
+    ~TDataModule_Library() override;
+
+    /// Runs the creation handler (called once by the application object's form creation).
+    void AfterConstruction();
+
+    lang::Dispatcher *siLangDispatcher_Main = nullptr;
+    db::Database *Database1 = nullptr;
+    rfc::session::TcxLocalizer cxLocalizer;
+    rfc::session::TcxStyleRepository *Main_StyleRepository = nullptr;
+
+    /// After-connect handler of Database1: enables the role ZELTO_USER, sets the session's national
+    /// language parameters and makes the parameter list's DEFAULT COMPANY the session's company.
+    void Database1AfterConnect(QObject *Sender);
+    /// Creation handler: loads the grid pack's translation file beside the host program when present.
+    void DataModuleCreate(QObject *Sender);
+    /// Makes codigo_empresa the database session's current company.
+    void SetEmpresa(double codigo_empresa);
+
+    /// The design-time parameter list of Database1 (deployment settings filled in).
+    static QStringList designTimeParams();
+    /// Loads the localizer from `path` and selects its language at index 1; no file, no change.
+    void loadLocalizer(const QString &path);
+    /// The translation file of the grid pack: "traducaodevexpress.ini" in the host program's folder.
+    static QString localizerFilePath();
+};
+
+extern TDataModule_Library *DataModule_Library;

@@ -1,0 +1,98 @@
+// A host with its own Qt application object loads librfluxocaixa.so and drives its three exports.
+
+#include "HostFixture.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+struct HandoffCase
+{
+    const char *name;
+    QList<QPair<QString, QString>> rows; // name, value; n_value is the position
+    QStringList remaining;
+};
+
+const HandoffCase handoffCases[] = {
+    {"TwoRows", {{"*BDE*LANGUAGE", "3"}, {"*BDE*SERVER NAME", "suite"}}, {}},
+    {"MarkerTwice", {{"*BDE*A*BDE*B", "x"}}, {}},
+    {"MarkerElsewhereStays", {{"X*BDE*LANGUAGE", "3"}, {"*BDE*LANGUAGE", "2"}}, {"X*BDE*LANGUAGE"}},
+    {"LanguageNotANumber", {{"*BDE*LANGUAGE", "três"}}, {}},
+    {"HostRowsStay", {{"HOST SETTING", "1"}, {"*BDE*DEFAULT COMPANY", "7"}}, {"HOST SETTING"}},
+};
+
+class Handoff : public HostFixture, public ::testing::WithParamInterface<HandoffCase>
+{};
+
+TEST_P(Handoff, DBSyncConsumesTheMarkedRowsOfTheHostsSession)
+{
+    const HandoffCase &c = GetParam();
+    int order = 1;
+    for (const auto &[name, value] : c.rows)
+        writeRow(name, value, order++);
+    auto library = load();
+    library->DBSync(session->handle());
+    EXPECT_EQ(sessionRows(), c.remaining);
+    library->LibExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Handoff, ::testing::ValuesIn(handoffCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostFixture, SecondDBSyncWithoutRowsSucceeds)
+{
+    writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+    auto library = load();
+    library->DBSync(session->handle());
+    EXPECT_NO_THROW(library->DBSync(session->handle()));
+    EXPECT_TRUE(sessionRows().isEmpty());
+    library->LibExit();
+}
+
+TEST_F(HostFixture, RefusedHandleFailsWithAnExceptionTheHostCanRead)
+{
+    auto library = load();
+    int notASession = 0;
+    try {
+        library->DBSync(&notASession);
+        FAIL() << "a handle that is no session was accepted";
+    } catch (const std::exception &e) {
+        EXPECT_STRNE(e.what(), "");
+    }
+    // The library is still usable with a real session.
+    writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    library->DBSync(session->handle());
+    EXPECT_TRUE(sessionRows().isEmpty());
+    library->LibExit();
+}
+
+TEST_F(HostFixture, LibExitAndUnloadLeaveTheHostsSessionOpenAndNoWindowsBehind)
+{
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    auto library = load();
+    writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+    library->DBSync(session->handle());
+    EXPECT_GT(QApplication::topLevelWidgets().size(), windowsBefore); // the application window
+    library->LibExit();
+    library.reset();
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+    EXPECT_EQ(suitedb::Session::fromHandle(session->handle()), &session->session());
+    const auto result = session->session().execute(QStringLiteral("select user from dual"));
+    EXPECT_EQ(result.rows.value(0).value(0).toString(), QStringLiteral("HOST"));
+}
+
+TEST_F(HostFixture, ReloadInOneProcessStartsFreshEachTime)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto library = load();
+        writeRow(QStringLiteral("*BDE*LANGUAGE"), QString::number(round), 1);
+        library->DBSync(session->handle());
+        EXPECT_TRUE(sessionRows().isEmpty());
+        if (round != 2) // a host that forgets LibExit: unloading still cleans up
+            library->LibExit();
+    }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// A suite database in memory, a host session on it and the session data module on top.
+
+#include "platform/db/Database.h"
+#include "platform/db/SuiteDbDriver.h"
+#include "session/U_Datamodule_Library.h"
+#include "suitedb/Database.h"
+#include "suitedb/Session.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <memory>
+
+/// A throwaway password for a database made for one test.
+inline QString randomWord()
+{
+    QString word = QStringLiteral("T");
+    for (int i = 0; i < 15; ++i)
+        word += QChar(QLatin1Char('a' + char(QRandomGenerator::global()->bounded(26))));
+    return word;
+}
+
+inline QByteArray bitmapBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+class SessionFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database = suitedb::Database::createInMemory();
+        password = randomWord();
+        rolePassword = randomWord();
+        database->addUser(QStringLiteral("HOST"), password, true);
+        database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
+        qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
+        qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
+        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
+        db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>(database));
+        module = std::make_unique<TDataModule_Library>();
+        DataModule_Library = module.get();
+    }
+
+    void TearDown() override
+    {
+        DataModule_Library = nullptr;
+        module.reset();
+        db::setDefaultDriver(nullptr);
+        qunsetenv("RFLUXOCAIXA_ROLE_PASSWORD");
+    }
+
+    /// Shares the host's session, as DBSync does.
+    void attachHost() { module->Database1->setHandle(host->handle()); }
+
+    /// Lets Database1 log in by itself as the host's user with these extra parameters.
+    void ownLogin(const QStringList &extra)
+    {
+        QStringList params{QStringLiteral("USER NAME=HOST"), QStringLiteral("PASSWORD=") + password};
+        module->Database1->Params().Assign(params + extra);
+    }
+
+    /// The library's own session when Database1 logged in by itself.
+    suitedb::Session *ownSession() const { return suitedb::Session::fromHandle(module->Database1->Handle()); }
+
+    void addCompany(int code, const QString &name, const QVariant &logo = QVariant())
+    {
+        host->execute(QStringLiteral("insert into zelto_fis.empresa (codigo_empresa, razao_social, logotipo) "
+                                     "values (:c, :r, :l)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("r"), name}, {QStringLiteral("l"), logo}});
+    }
+
+    std::shared_ptr<suitedb::Database> database;
+    QString password;
+    QString rolePassword;
+    std::unique_ptr<suitedb::Session> host;
+    std::unique_ptr<TDataModule_Library> module;
+};
