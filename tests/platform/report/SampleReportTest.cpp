@@ -447,3 +447,32 @@ TEST_F(SampleReportTest, LandscapeChangesThePaperOfThePdf)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PdfDeviceTest, UnwritableOrMissingFileNameIsAnErrorNotAnEmptySuccess)
+{
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString device;
+    };
+    const Case cases[] = {
+        {"missing_folder", QStringLiteral("/nonexistent-folder/relatorio.pdf"), QStringLiteral("PDFFile")},
+        {"empty_name", QString(), QStringLiteral("PDFFile")},
+        {"unknown_device", QStringLiteral("/tmp/x.pdf"), QStringLiteral("Fax")},
+    };
+    for (const Case &c : cases) {
+        MemoryPipeline data({QStringLiteral("A")});
+        data.addRow({1});
+        TppReport report;
+        report.setDataPipeline(&data);
+        report.DeviceType = c.device;
+        report.TextFileName = c.file;
+        report.ShowPrintDialog = false;
+        EXPECT_THROW(report.Print(), std::runtime_error) << c.name;
+    }
+}
+
+} // namespace
