@@ -234,10 +234,13 @@ TEST(EngineTest, GroupHeadersRepeatOnPagesWhereTheGroupContinues)
             for (const Found &h : headers)
                 if (h.page == 1) {
                     EXPECT_NEAR(h.y, r.report.PrinterSetup.MarginTop + r.report.HeaderBand()->Height, 1e-3);
-                    for (int i = 0; i < 120; ++i)
-                        for (const Found &f : findText(set, QStringLiteral("x%1").arg(i)))
-                            if (f.page == 1)
+                    for (int i = 0; i < 120; ++i) {
+                        for (const Found &f : findText(set, QStringLiteral("x%1").arg(i))) {
+                            if (f.page == 1) {
                                 EXPECT_GT(f.y, h.y);
+                            }
+                        }
+                    }
                 }
             EXPECT_EQ(first.size(), 1u);
         }

@@ -381,9 +381,11 @@ TEST_F(SampleReportTest, PdfEmbedsBoldAndItalicFontsAndStaysVector)
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("Bold"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("Italic"))) << fonts.toStdString();
-    for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
-        if (!line.trimmed().isEmpty())
+    for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2)) {
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "not embedded: " << line.toStdString();
+        }
+    }
     // One image (the logo) per page, nothing rasterised.
     const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, s.report.PageCount())
