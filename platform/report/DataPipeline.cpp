@@ -56,3 +56,15 @@ QVariant MemoryPipeline::Value(int index) const
 }
 
 } // namespace report
+
+namespace report {
+
+std::optional<bool> MemoryPipeline::PeekNext(QVector<QVariant> &row) const
+{
+    if (m_pos + 1 >= m_rows.size())
+        return false;
+    row = m_rows[m_pos + 1];
+    return true;
+}
+
+} // namespace report

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace report {
 
@@ -26,6 +27,15 @@ public:
     virtual QStringList FieldNames() const = 0;
     /// Value of field `index` of the current row; a null QVariant for NULL.
     virtual QVariant Value(int index) const = 0;
+
+    /// Reads the row after the current one without moving: true with `row` filled, false when the
+    /// current row is the last; nullopt when this source cannot look ahead. The engine uses it to
+    /// close groups while the pipeline still stands on the row they end with.
+    virtual std::optional<bool> PeekNext(QVector<QVariant> &row) const
+    {
+        Q_UNUSED(row);
+        return std::nullopt;
+    }
 
     /// Index of a field, case-insensitive; -1 when absent.
     int FieldIndex(const QString &name) const;
@@ -54,6 +64,7 @@ public:
     bool Eof() const override { return m_pos >= m_rows.size(); }
     QStringList FieldNames() const override { return m_fields; }
     QVariant Value(int index) const override;
+    std::optional<bool> PeekNext(QVector<QVariant> &row) const override;
 
 private:
     QStringList m_fields;

@@ -477,12 +477,18 @@ void Engine::run()
                     }
                     placeBand(m_report.DetailBand());
                 }
-                p->Next();
-                const bool eof = p->Eof();
                 const int nxt = 1 - cur;
+                // Look ahead when the source can, so that footers (and headers printed again on a
+                // new page) run while the pipeline still stands on the row that closes the group.
+                const std::optional<bool> peeked = p->PeekNext(rows[nxt].values);
+                if (!peeked)
+                    p->Next();
+                const bool eof = peeked ? !*peeked : p->Eof();
                 level = 0;
                 if (!eof) {
-                    readRow(*p, rows[nxt], n);
+                    if (!peeked)
+                        readRow(*p, rows[nxt], n);
+                    rows[nxt].values.resize(n);
                     level = int(groups.size());
                     for (int g = 0; g < groups.size(); ++g)
                         if (!sameKey(rows[cur].values[breakField[g]], rows[nxt].values[breakField[g]])) {
@@ -497,6 +503,11 @@ void Engine::run()
                         placeBand(groups[g]->FooterBand());
                         m_openGroups.removeAll(groups[g]);
                     }
+                }
+                if (peeked) {
+                    p->Next();
+                    if (!eof)
+                        readRow(*p, rows[nxt], n);
                 }
                 if (eof)
                     break;

@@ -42,4 +42,19 @@ QVariant QueryPipeline::Value(int index) const
     return m_query->Fields(index).AsVariant();
 }
 
+std::optional<bool> QueryPipeline::PeekNext(QVector<QVariant> &row) const
+{
+    if (Eof())
+        return false;
+    const int at = m_query->RecNo();
+    if (at >= m_query->RecordCount())
+        return false;
+    m_query->setRecNo(at + 1);
+    row.resize(m_query->FieldCount());
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = m_query->Fields(i).AsVariant();
+    m_query->setRecNo(at);
+    return true;
+}
+
 } // namespace report

@@ -23,6 +23,8 @@ public:
     bool Eof() const override;
     QStringList FieldNames() const override;
     QVariant Value(int index) const override;
+    /// Looks ahead by moving to the next row and back (fields read as they convert their values).
+    std::optional<bool> PeekNext(QVector<QVariant> &row) const override;
 
 private:
     QPointer<db::Query> m_query;

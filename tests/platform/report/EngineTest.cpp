@@ -530,3 +530,31 @@ TEST(EngineBandTest, StaticBandClipsDynamicBandGrowsAndKeptBandMovesWhole)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineGroupTest, HeaderPrintedAgainDuringAFooterSeesTheRowOfItsGroup)
+{
+    MemoryPipeline data({QStringLiteral("GRUPO"), QStringLiteral("NOTA")});
+    QStringList longNote;
+    for (int i = 0; i < 120; ++i)
+        longNote << QStringLiteral("n%1").arg(i);
+    data.addRow({QStringLiteral("A"), longNote.join(QLatin1Char('\n'))});
+    data.addRow({QStringLiteral("B"), QStringLiteral("curta")});
+    TppReport report;
+    report.setDataPipeline(&data);
+    TppGroup *g = report.AddGroup(QStringLiteral("ppGroup3"), QStringLiteral("GRUPO"));
+    g->HeaderBand()->Height = 5;
+    QStringList seen;
+    // Like a block header that reopens the block's statements from the report's query.
+    g->HeaderBand()->BeforePrint = [&] { seen << data.FieldValue(QStringLiteral("GRUPO")).toString(); };
+    g->FooterBand()->Height = 5;
+    auto *memo = g->FooterBand()->add<TppDBMemo>(QStringLiteral("ppNota"));
+    memo->DataField = QStringLiteral("NOTA");
+    memo->Width = 50;
+    report.generate();
+    ASSERT_GE(report.PageCount(), 2);
+    EXPECT_EQ(seen, (QStringList{"A", "A", "B"}));
+}
+
+} // namespace

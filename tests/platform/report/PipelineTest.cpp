@@ -89,12 +89,20 @@ TEST_F(QueryFixture, ReportRunsOverTheQueryRowsWithGroupsAndSums)
     sum->ResetGroup = g;
     sum->DisplayFormat = QStringLiteral("#,0.00;(#,0.00)");
 
+    QStringList footerRowsSeen;
+    g->FooterBand()->BeforePrint = [&] {
+        // ... and footers on the row that closes it, even though the engine has looked ahead.
+        footerRowsSeen << query.FieldByName(QStringLiteral("DESCRICAO")).AsVariant().toString();
+    };
+
     report.generate(); // opens the closed query
     EXPECT_TRUE(query.Active());
     EXPECT_EQ(driver->executed, 1);
     const QStringList texts = report.Pages().pageTexts(0);
     EXPECT_EQ(texts, (QStringList{"0", "Aluguel", "Energia", "1.500,50", "1", "Aluguel", "(20,25)"}));
     EXPECT_EQ(headerRowsSeen, (QStringList{"Aluguel", "Aluguel"}));
+    EXPECT_EQ(footerRowsSeen, (QStringList{"Energia", "Aluguel"}));
+    EXPECT_TRUE(query.Eof());
 
     // A second run reads the open query again from its first row.
     report.generate();
