@@ -483,8 +483,8 @@ struct DecimalSum
     void add(__int128 d) { const __int128 v = total() + d; std::memcpy(totalBytes, &v, sizeof v); }
     qint64 count;
     bool anyReal;
-    bool inexact;   // a value outside the exact range: fall back to long double
-    long double approx;
+    bool inexact;   // a value outside the exact range: fall back to a plain double sum
+    double approx;
 };
 
 constexpr int kScale = 18;
@@ -586,7 +586,7 @@ void sumResult(sqlite3_context* c, bool final)
 {
     auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
     if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
-    if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(double(acc->approx))); return; }
+    if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(acc->approx)); return; }
     const double v = fromScaled(acc->total());
     if (!acc->anyReal && std::fabs(v) < 9e15) sqlite3_result_int64(c, sqlite3_int64(v));
     else if (v == 0) sqlite3_result_double(c, 0.0);
