@@ -386,8 +386,9 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     QChar key = original;
     if (OnKeyPress)
         OnKeyPress(this, key);
-    bool pending = !key.isNull() && filterKey(key) && toggleSign(key) && placeDecimalSeparator(key)
-        && limitDecimals(key);
+    // A read-only edit keeps its text: the steps that rewrite it do not run.
+    bool pending = !key.isNull() && filterKey(key)
+        && (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
     if (pending && !fitsWidth(key))
         pending = refuse();
     if (!pending) {

@@ -62,7 +62,7 @@ class PreviewFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TNumEdit::SetBeepHandler([] {});
+        TNumEdit::SetBeepHandler([this] { ++beeps; });
         preview = ui::Application::instance()->CreateForm<TF_Preview>();
         preview->resize(900, 700);
         preview->ppViewer1->setReport(&data.report);
@@ -99,6 +99,7 @@ protected:
 
     NumberedReport data{200};
     QPointer<TF_Preview> preview;
+    int beeps = 0;
 };
 
 TEST_F(PreviewFixture, ShowingGeneratesTheReportIntoTheViewer)
@@ -165,6 +166,7 @@ TEST_F(PreviewFixture, KeyboardPagingInThePageBox)
         EXPECT_EQ(preview->NumEdit1->text(), QString::number(expectPage));
         EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
     }
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(PreviewFixture, LeftAndRightScrollSideways)
@@ -204,6 +206,7 @@ TEST_F(PreviewFixture, TypedPageNumberMovesOnEnterAndOnLeaving)
         EXPECT_EQ(page(), expected);
         EXPECT_EQ(preview->NumEdit1->Value(), expected);
     }
+    EXPECT_EQ(beeps, 0); // Enter is a command here, not a refused character
 }
 
 TEST_F(PreviewFixture, PagingButtonsAndThePageBox)
