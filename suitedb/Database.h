@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 
+struct sqlite3;
+
 namespace suitedb {
 
 /// A suite database. Sessions (see Session) connect to it; the schemas zelto, zelto_fis,
@@ -66,7 +68,7 @@ public:
     /// schema attached; meant for loading data. Throws Error on failure.
     void executeRaw(const QString& sqliteSql);
     /// The database's own SQLite connection (schemas attached); for bulk loaders.
-    struct sqlite3* rawHandle() const;
+    sqlite3* rawHandle() const;
 
     /// For Session: the SQLite URI of one schema's file (shared-cache URI when in memory).
     QString schemaUri(const QString& schema) const;

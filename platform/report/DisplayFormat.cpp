@@ -75,6 +75,7 @@ Section parseSection(const QString &s)
     }
     if (start < 0) {
         sec.prefix = s;
+        sec.prefix.remove(QLatin1Char('"'));
         sec.minInt = -1; // literal section: no number
         return sec;
     }

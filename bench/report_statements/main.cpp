@@ -1,0 +1,184 @@
+// Cost of the report's statements against one plain SQLite pass over the same movements.
+//
+// For each demo scale and period the program times the statement work of one report run
+// (Q_Relatorio once, Q_Saldo and Q_SaldoFinal for every block) and a baseline measured in the
+// same run: one plain SQLite query that reads the five movement sources of the period and sums
+// them per day. It prints one line per case and, last, "ratio <value>" for one year on the large
+// scale. It also prints the cost of one saldo_anterior call per scale, which stays flat when a
+// call is a search rather than a scan of the account's history.
+//
+// Usage: bench_report_statements [--scales small,medium,large] [--months 1,3,6,12] [--seed N]
+
+#include "reports/ReportStatements.h"
+#include "suitedb/Database.h"
+#include "suitedb/DemoData.h"
+#include "suitedb/Session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char kBaseline[] = R"SQL(
+SELECT data, SUM(v) FROM (
+  SELECT m.data, CASE WHEN e.tipo = 'C' THEN m.valor ELSE -m.valor END AS v
+    FROM zelto_fin.movimento_bancario m
+    JOIN zelto_fin.especie_movimento e ON e.codigo_especie_movimento = m.codigo_especie_movimento
+   WHERE m.data BETWEEN ?1 AND ?2
+     AND NOT EXISTS (SELECT 1 FROM zelto_fin.pagamento_titulo p WHERE p.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+     AND NOT EXISTS (SELECT 1 FROM zelto_fin.recebimento_titulo r WHERE r.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+     AND NOT EXISTS (SELECT 1 FROM zelto_fin.movimento_cheque_pre c WHERE c.sequencial_movimento_bancario = m.sequencial_movimento_bancario)
+  UNION ALL
+  SELECT m.data, CASE WHEN e.tipo = 'C' THEN 1 ELSE -1 END
+                 * ROUND(p.valor_liquido * COALESCE(c.valor / t.valor, 1), 2)
+    FROM zelto_fin.pagamento_titulo p
+    JOIN zelto_fin.movimento_bancario m ON m.sequencial_movimento_bancario = p.sequencial_movimento_bancario
+    JOIN zelto_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar
+    LEFT JOIN zelto_fin.custo_titulo_pagar c ON c.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+    JOIN zelto_fin.especie_movimento e ON e.codigo_especie_movimento = m.codigo_especie_movimento
+   WHERE m.data BETWEEN ?1 AND ?2
+  UNION ALL
+  SELECT m.data, CASE WHEN e.tipo = 'C' THEN r.valor_liquido ELSE -r.valor_liquido END
+    FROM zelto_fin.recebimento_titulo r
+    JOIN zelto_fin.movimento_bancario m ON m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+    JOIN zelto_fin.titulo_receber t ON t.sequencial_titulo_receber = r.sequencial_titulo_receber
+    JOIN zelto_fin.especie_movimento e ON e.codigo_especie_movimento = m.codigo_especie_movimento
+   WHERE m.data BETWEEN ?1 AND ?2
+  UNION ALL
+  SELECT m.data, CASE WHEN e.tipo = 'C' THEN r.valor_liquido ELSE -r.valor_liquido END
+    FROM zelto_fin.movimento_cheque_pre r
+    JOIN zelto_fin.movimento_bancario m ON m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+    JOIN zelto_fin.cheque_pre c ON c.sequencial_cheque_pre = r.sequencial_cheque_pre
+    JOIN zelto_fin.especie_movimento e ON e.codigo_especie_movimento = m.codigo_especie_movimento
+   WHERE m.data BETWEEN ?1 AND ?2
+) GROUP BY data
+)SQL";
+
+double dayNumber(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
+// One plain pass over the period: milliseconds, and the number of days it returned.
+double baselineMs(sqlite3* db, const QDate& from, const QDate& to, int* days)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kBaseline, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
+        std::exit(2);
+    }
+    sqlite3_bind_double(st, 1, dayNumber(from));
+    sqlite3_bind_double(st, 2, dayNumber(to));
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++n;
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_finalize(st);
+    *days = n;
+    return ms;
+}
+
+struct Run { double ms, relatorioMs, saldoMs, saldoFinalMs; int rows; };
+
+Run reportRunMs(suitedb::Session& s, const reports::ReportParameters& p)
+{
+    Run run{0, 0, 0, 0, 0};
+    QElapsedTimer t;
+    auto timed = [&](const QString& sql, const reports::StatementParams& params, double* ms) {
+        t.start();
+        run.rows += int(s.execute(sql, params).rows.size());
+        *ms += t.nsecsElapsed() / 1e6;
+    };
+    timed(reports::qRelatorioSql(), reports::relatorioParams(p), &run.relatorioMs);
+    const int blocks = reports::blockCount(p.dataInicial, p.dataFinal);
+    for (int q = 0; q < blocks; ++q) {
+        timed(reports::qSaldoSql(), reports::saldoParams(p, q), &run.saldoMs);
+        timed(reports::qSaldoFinalSql(), reports::saldoFinalParams(p, q), &run.saldoFinalMs);
+    }
+    run.ms = run.relatorioMs + run.saldoMs + run.saldoFinalMs;
+    return run;
+}
+
+QList<int> intList(const QString& text)
+{
+    QList<int> out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.append(part.toInt());
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList scales{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
+    QList<int> months{1, 3, 6, 12};
+    quint32 seed = 42;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--scales"))
+            scales = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--months"))
+            months = intList(args[i + 1]);
+        else if (args[i] == QLatin1String("--seed"))
+            seed = args[i + 1].toUInt();
+    }
+
+    const QDate start(2025, 7, 1);
+    double finalRatio = -1;
+    for (const QString& scale : scales) {
+        QTemporaryDir dir;
+        QElapsedTimer load;
+        load.start();
+        auto db = suitedb::Database::create(dir.path() + QStringLiteral("/db"));
+        suitedb::loadDemoData(*db, scale, seed);
+        std::printf("load scale=%s seconds=%.1f\n", qPrintable(scale), load.elapsed() / 1000.0);
+        std::fflush(stdout);
+        auto session = suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
+                                               db->setting(QStringLiteral("admin_password")));
+        auto* raw = reinterpret_cast<::sqlite3*>(db->rawHandle());
+
+        for (int m : months) {
+            const QDate end = start.addMonths(m).addDays(-1);
+            const reports::ReportParameters p{start, end, end, 0, 0, QStringLiteral("0")};
+            int days = 0;
+            double base = baselineMs(raw, start, end, &days);
+            base = std::min(base, baselineMs(raw, start, end, &days));
+            const Run run = reportRunMs(*session, p);
+            const double ratio = run.ms / std::max(base, 0.001);
+            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo %.1f, saldo_final %.1f)"
+                        " baseline_ms=%.1f baseline_days=%d ratio=%.2f\n",
+                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms, run.relatorioMs,
+                        run.saldoMs, run.saldoFinalMs, base, days, ratio);
+            std::fflush(stdout);
+            if (scale == QLatin1String("large") && m == 12)
+                finalRatio = ratio;
+        }
+
+        // Cost of one balance call once the account's history is loaded.
+        const QString sql = QStringLiteral(
+            "select sum(zelto_fin.saldo_anterior(sequencial_conta_corrente, :d)) s from zelto_fin.conta_corrente");
+        session->execute(sql, {{QStringLiteral("d"), start}});
+        const qint64 accounts = session->execute(QStringLiteral("select count(*) n from zelto_fin.conta_corrente"))
+                                    .rows.at(0).at(0).toLongLong();
+        QElapsedTimer t;
+        t.start();
+        const int reps = 200;
+        for (int i = 0; i < reps; ++i)
+            session->execute(sql, {{QStringLiteral("d"), start.addDays(i)}});
+        const double perCall = t.nsecsElapsed() / double(reps * std::max<qint64>(accounts, 1));
+        std::printf("saldo_anterior scale=%s accounts=%lld ns_per_call=%.0f\n", qPrintable(scale),
+                    static_cast<long long>(accounts), perCall);
+        std::fflush(stdout);
+    }
+    if (finalRatio >= 0)
+        std::printf("ratio %.2f\n", finalRatio);
+    return 0;
+}

@@ -1,0 +1,441 @@
+#include "suitedb/Database.h"
+
+#include "suitedb/Error.h"
+#include "suitedb/Session_p.h"
+#include "suitedb/Values_p.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace suitedb {
+
+namespace {
+
+constexpr int kHashIterations = 20000;
+const char* kSettingsFile = "suitedb.ini";
+
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
+{
+    // PBKDF2-HMAC-SHA256, one block (32 bytes).
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt);
+    mac.addData(QByteArray("\x00\x00\x00\x01", 4));
+    QByteArray u = mac.result();
+    QByteArray out = u;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (int k = 0; k < out.size(); ++k)
+            out[k] = char(out[k] ^ u[k]);
+    }
+    return out;
+}
+
+QString randomSecret()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    // Starts with a letter so that it can stand unquoted after IDENTIFIED BY.
+    QString s(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)]));
+    for (int i = 1; i < 20; ++i)
+        s += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+    return s;
+}
+
+QByteArray randomSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    for (auto& b : salt)
+        b = char(QRandomGenerator::system()->bounded(256));
+    return salt;
+}
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+const QHash<QString, const char*>& envOverrides()
+{
+    static const QHash<QString, const char*> env = {
+        {QStringLiteral("admin_user"), "SUITEDB_ADMIN_USER"},
+        {QStringLiteral("admin_password"), "SUITEDB_ADMIN_PASSWORD"},
+        {QStringLiteral("role_password"), "SUITEDB_ROLE_PASSWORD"},
+    };
+    return env;
+}
+
+} // namespace
+
+struct Database::Private
+{
+    QString folder;
+    QString memoryId;
+    sqlite3* db = nullptr;
+    QHash<QString, QString> settings;
+    qint64 clockOffset = 0;
+};
+
+const QStringList& Database::schemaNames()
+{
+    static const QStringList names = {QStringLiteral("zelto"), QStringLiteral("zelto_fis"), QStringLiteral("zelto_fin"),
+                                      QStringLiteral("zelto_ger"), QStringLiteral("zelto_mat")};
+    return names;
+}
+
+Database::Database() : d(std::make_unique<Private>())
+{
+    d->clockOffset = qEnvironmentVariableIntValue("SUITEDB_CLOCK_OFFSET_SECONDS");
+}
+
+Database::~Database()
+{
+    if (d->db)
+        sqlite3_close_v2(d->db);
+}
+
+QString Database::schemaUri(const QString& schema) const
+{
+    if (!d->memoryId.isEmpty())
+        return QStringLiteral("file:/suitedb-%1-%2?vfs=memdb").arg(d->memoryId, schema);
+    return QUrl::fromLocalFile(QDir(d->folder).filePath(schema + QStringLiteral(".db"))).toString();
+}
+
+static sqlite3* openConnection(const Database& db)
+{
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        throw Error(12154, QStringLiteral("cannot open the database connection"));
+    }
+    sqlite3_busy_timeout(h, 10000);
+    sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 12);
+    for (const auto& schema : Database::schemaNames()) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "ATTACH DATABASE ? AS ?", -1, &st, nullptr);
+        const QByteArray uri = db.schemaUri(schema).toUtf8();
+        const QByteArray name = schema.toUtf8();
+        sqlite3_bind_text(st, 1, uri.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        const int arc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (arc != SQLITE_DONE) {
+            const Error e = errorFromSqlite(h, arc);
+            sqlite3_close_v2(h);
+            throw e;
+        }
+    }
+    return h;
+}
+
+static void runSchemaScripts(sqlite3* h)
+{
+    QDir dir(QStringLiteral(":/suitedb/schema"));
+    const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        throw Error(20000, QStringLiteral("no schema scripts are embedded"));
+    for (const auto& f : files) {
+        QFile file(dir.filePath(f));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(20000, QStringLiteral("cannot read schema script %1").arg(f));
+        try {
+            execRaw(h, QString::fromUtf8(file.readAll()));
+        } catch (const Error& e) {
+            throw Error(e.oraCode(), QStringLiteral("%1 (in schema script %2)").arg(e.message(), f));
+        }
+    }
+}
+
+static void initialise(Database& db, sqlite3* h)
+{
+    execRaw(h, QStringLiteral("BEGIN"));
+    try {
+        runSchemaScripts(h);
+        execRaw(h, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    const QString admin = db.setting(QStringLiteral("admin_user"));
+    db.addUser(admin, db.setting(QStringLiteral("admin_password")), true);
+    db.setRolePassword(QStringLiteral("ZELTO_USER"), db.setting(QStringLiteral("role_password")));
+}
+
+std::shared_ptr<Database> Database::create(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw Error(20001, QStringLiteral("cannot create the database folder %1").arg(folder));
+    for (const auto& s : schemaNames())
+        if (QFile::exists(dir.filePath(s + QStringLiteral(".db"))))
+            throw Error(1543, QStringLiteral("a database already exists in %1").arg(folder));
+    std::shared_ptr<Database> db(new Database);
+    db->d->folder = dir.absolutePath();
+
+    // Deployment settings: the environment wins; otherwise fresh random secrets.
+    const QString file = dir.filePath(QLatin1String(kSettingsFile));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Error(20001, QStringLiteral("cannot write %1").arg(file));
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QSettings ini(file, QSettings::IniFormat);
+    const QString adminUser = qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper();
+    ini.setValue(QStringLiteral("admin_user"), adminUser);
+    ini.setValue(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
+    ini.setValue(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
+    ini.sync();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const auto& k : ini.allKeys())
+        db->d->settings.insert(k, ini.value(k).toString());
+
+    db->d->db = openConnection(*db);
+    initialise(*db, db->d->db);
+    return db;
+}
+
+std::shared_ptr<Database> Database::open(const QString& folder)
+{
+    QDir dir(folder);
+    for (const auto& s : schemaNames())
+        if (!QFile::exists(dir.filePath(s + QStringLiteral(".db"))))
+            throw Error(12154, QStringLiteral("no suite database in %1 (missing %2.db)").arg(folder, s));
+    std::shared_ptr<Database> db(new Database);
+    db->d->folder = dir.absolutePath();
+    const QString file = dir.filePath(QLatin1String(kSettingsFile));
+    if (QFile::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        for (const auto& k : ini.allKeys())
+            db->d->settings.insert(k, ini.value(k).toString());
+    }
+    db->d->db = openConnection(*db);
+    return db;
+}
+
+std::shared_ptr<Database> Database::createInMemory()
+{
+    static QAtomicInteger<quint64> counter;
+    std::shared_ptr<Database> db(new Database);
+    db->d->memoryId = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    db->d->settings.insert(QStringLiteral("admin_user"), qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
+    db->d->settings.insert(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
+    db->d->settings.insert(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
+    db->d->db = openConnection(*db);
+    initialise(*db, db->d->db);
+    return db;
+}
+
+QString Database::folder() const { return d->folder; }
+bool Database::isInMemory() const { return !d->memoryId.isEmpty(); }
+
+QString Database::setting(const QString& key) const
+{
+    const auto env = envOverrides().value(key);
+    if (env && qEnvironmentVariableIsSet(env))
+        return qEnvironmentVariable(env);
+    return d->settings.value(key);
+}
+
+static void storeSecret(sqlite3* h, const QString& table, const QString& name, const QString& password, const QString& extraCols,
+                        const QVariantList& extraValues)
+{
+    const QByteArray salt = randomSalt();
+    const QByteArray hash = pbkdf2(password.toUtf8(), salt, kHashIterations);
+    QVariantList values{name.toUpper(), QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), kHashIterations};
+    values += extraValues;
+    QString placeholders = QStringLiteral("?, ?, ?, ?");
+    for (int i = 0; i < extraValues.size(); ++i)
+        placeholders += QStringLiteral(", ?");
+    queryRaw(h, QStringLiteral("INSERT OR REPLACE INTO zelto.%1 (nome, salt, senha_hash, iteracoes%2) VALUES (%3)")
+                    .arg(table, extraCols, placeholders),
+             values);
+}
+
+void Database::addUser(const QString& name, const QString& password, bool allCompanies)
+{
+    storeSecret(d->db, QStringLiteral("usuario"), name, password, QStringLiteral(", todas_empresas"), {allCompanies ? 1 : 0});
+}
+
+void Database::grantCompany(const QString& user, qint64 companyCode)
+{
+    queryRaw(d->db, QStringLiteral("INSERT OR IGNORE INTO zelto.usuario_empresa (nome_usuario, codigo_empresa) VALUES (?, ?)"),
+             {user.toUpper(), companyCode});
+}
+
+void Database::setRolePassword(const QString& role, const QString& password)
+{
+    storeSecret(d->db, QStringLiteral("papel"), role, password, QString(), {});
+}
+
+static bool checkSecret(sqlite3* h, const QString& table, const QString& name, const QString& password, bool* exists)
+{
+    const auto rows = queryRaw(h, QStringLiteral("SELECT salt, senha_hash, iteracoes FROM zelto.%1 WHERE nome = ?").arg(table),
+                               {name.toUpper()});
+    *exists = !rows.isEmpty();
+    if (rows.isEmpty())
+        return false;
+    const QByteArray salt = QByteArray::fromHex(rows[0][0].toString().toLatin1());
+    const QByteArray stored = QByteArray::fromHex(rows[0][1].toString().toLatin1());
+    return constantTimeEquals(pbkdf2(password.toUtf8(), salt, rows[0][2].toInt()), stored);
+}
+
+bool Database::checkUserPassword(const QString& user, const QString& password) const
+{
+    bool exists = false;
+    return checkSecret(d->db, QStringLiteral("usuario"), user, password, &exists);
+}
+
+bool Database::checkRolePassword(const QString& role, const QString& password) const
+{
+    bool exists = false;
+    return checkSecret(d->db, QStringLiteral("papel"), role, password, &exists);
+}
+
+qint64 Database::clockOffsetSeconds() const { return d->clockOffset; }
+void Database::setClockOffsetSeconds(qint64 seconds) { d->clockOffset = seconds; }
+
+QDateTime Database::serverNow() const
+{
+    QDateTime now = QDateTime::currentDateTime().addSecs(d->clockOffset);
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+QList<QPair<QString, qint64>> Database::tableRowCounts() const
+{
+    QList<QPair<QString, qint64>> out;
+    for (const auto& schema : schemaNames()) {
+        const auto tables = queryRaw(
+            d->db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
+        for (const auto& row : tables) {
+            const QString t = row[0].toString();
+            const auto n = queryRaw(d->db, QStringLiteral("SELECT count(*) FROM %1.\"%2\"").arg(schema, t));
+            out.append({schema + QLatin1Char('.') + t, n[0][0].toLongLong()});
+        }
+    }
+    return out;
+}
+
+void Database::executeRaw(const QString& sqliteSql) { execRaw(d->db, sqliteSql); }
+
+sqlite3* Database::rawHandle() const { return d->db; }
+
+// ---- helpers shared by the stand-in --------------------------------------------------------
+
+Error errorFromSqlite(sqlite3* db, int rc)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    if (msg.startsWith(QLatin1String("ORA-")))
+        return Error::fromText(msg);
+    if (msg.startsWith(QLatin1String("no such table")))
+        return Error(942, QStringLiteral("table or view does not exist"));
+    if (msg.startsWith(QLatin1String("no such column: ")))
+        return Error(904, QStringLiteral("\"%1\": invalid identifier").arg(msg.mid(16).toUpper()));
+    if (msg.startsWith(QLatin1String("no such function: ")))
+        return Error(904, QStringLiteral("\"%1\": invalid identifier").arg(msg.mid(18).toUpper()));
+    if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY")))
+        return Error(1, QStringLiteral("unique constraint (%1) violated").arg(msg.section(QLatin1String(": "), 1).toUpper()));
+    if (msg.startsWith(QLatin1String("NOT NULL constraint failed: ")))
+        return Error(1400, QStringLiteral("cannot insert NULL into (%1)").arg(msg.mid(28).toUpper()));
+    if (msg.startsWith(QLatin1String("FOREIGN KEY")))
+        return Error(2291, QStringLiteral("integrity constraint violated - parent key not found"));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return Error(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (rc == SQLITE_NOMEM)
+        return Error(4030, QStringLiteral("out of process memory"));
+    if (rc == SQLITE_CANTOPEN)
+        return Error(12154, QStringLiteral("cannot open the database: %1").arg(msg));
+    return Error(600, QStringLiteral("internal error code, arguments: [%1]").arg(msg));
+}
+
+void execRaw(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(err);
+        throw errorFromSqlite(db, rc);
+    }
+}
+
+static void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate:
+        sqlite3_bind_double(st, i, daysFromDate(v.toDate()));
+        break;
+    case QMetaType::QDateTime:
+        sqlite3_bind_double(st, i, daysFromDateTime(v.toDateTime()));
+        break;
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList& values)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        throw errorFromSqlite(db, rc);
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(st, i + 1, values[i]);
+    QList<QVariantList> rows;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(st, c))); break;
+            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_BLOB:
+                row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+                break;
+            default:
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            }
+        }
+        rows << row;
+    }
+    if (rc != SQLITE_DONE) {
+        const Error e = errorFromSqlite(db, rc);
+        sqlite3_finalize(st);
+        throw e;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+} // namespace suitedb

@@ -1,0 +1,457 @@
+#include "suitedb/Session.h"
+
+#include "suitedb/FinanceFunctions.h"
+#include "suitedb/Session_p.h"
+#include "suitedb/Values_p.h"
+#include "suitedb/sql/Lexer.h"
+#include "suitedb/sql/Parser.h"
+#include "suitedb/sql/Translator.h"
+
+#include <sqlite3.h>
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace suitedb {
+
+namespace {
+
+QMutex g_registryMutex;
+QSet<const void*>& liveSessions()
+{
+    static QSet<const void*> set;
+    return set;
+}
+
+QString quoteIdent(const QString& s)
+{
+    QString n = s;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& s)
+{
+    QString n = s;
+    n.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + n + QLatin1Char('\'');
+}
+
+// The schemas' tables as the translator sees them. Global temporary tables and the
+// permitted-companies view live in each session's temp schema.
+class SessionCatalogue : public sql::Catalogue
+{
+public:
+    sqlite3* db = nullptr;
+    QSet<QString> temporary; // "SCHEMA.TABLE" served from temp
+    mutable QHash<QString, sql::TableInfo> cache;
+
+    bool table(const QStringList& parts, sql::TableInfo* out) const override
+    {
+        if (parts.size() > 2)
+            return false;
+        if (parts.size() == 1) {
+            // Unqualified: the session's temporary objects first, then the schemas in order.
+            for (const auto& key : temporary)
+                if (key.section(QLatin1Char('.'), 1) == parts[0])
+                    return lookup(QStringLiteral("temp"), parts[0], out);
+            for (const auto& s : Database::schemaNames())
+                if (lookup(s.toUpper(), parts[0], out))
+                    return true;
+            return false;
+        }
+        const QString schema = parts[0].toUpper();
+        if (temporary.contains(schema + QLatin1Char('.') + parts[1]))
+            return lookup(QStringLiteral("temp"), parts[1], out);
+        if (!Database::schemaNames().contains(schema.toLower()))
+            return false;
+        return lookup(schema, parts[1], out);
+    }
+
+    bool lookup(const QString& schema, const QString& name, sql::TableInfo* out) const
+    {
+        const QString key = schema + QLatin1Char('.') + name;
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd()) {
+            *out = *it;
+            return true;
+        }
+        const auto exists = queryRaw(db,
+                                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') AND upper(name) = ?")
+                                         .arg(quoteIdent(schema)),
+                                     {name.toUpper()});
+        if (exists.isEmpty())
+            return false;
+        const QString actual = exists[0][0].toString();
+        const auto cols = queryRaw(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
+        sql::TableInfo info;
+        info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
+        for (const auto& c : cols)
+            info.columns.append(Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
+        cache.insert(key, info);
+        *out = info;
+        return true;
+    }
+
+    bool function(const QString& dottedName, sql::FunctionInfo* out) const override
+    {
+        const auto& fns = storedFunctions();
+        QString name = dottedName.toUpper();
+        auto it = fns.constFind(name);
+        if (it == fns.constEnd() && !name.contains(QLatin1Char('.'))) {
+            name = QStringLiteral("ZELTO.") + name;
+            it = fns.constFind(name);
+        }
+        if (it == fns.constEnd())
+            return false;
+        out->sqlName = sql::sqlFunctionName(name);
+        out->type = *it;
+        return true;
+    }
+};
+
+void collectBinds(const sql::Expr& e, QSet<QString>& out);
+void collectBinds(const sql::Select& s, QSet<QString>& out)
+{
+    for (const auto& ct : s.with)
+        collectBinds(*ct.select, out);
+    for (const auto& c : s.cores) {
+        if (c.nested) collectBinds(*c.nested, out);
+        for (const auto& i : c.items) if (i.expr) collectBinds(*i.expr, out);
+        for (const auto& f : c.from) {
+            if (f.sub) collectBinds(*f.sub, out);
+            if (f.on) collectBinds(*f.on, out);
+        }
+        for (const auto* e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
+            if (e) collectBinds(*e, out);
+        for (const auto& g : c.groupBy) collectBinds(*g, out);
+    }
+    for (const auto& o : s.orderBy) collectBinds(*o.expr, out);
+}
+void collectBinds(const sql::Expr& e, QSet<QString>& out)
+{
+    if (e.kind == sql::Expr::Bind) out.insert(e.text);
+    for (const auto& a : e.args) collectBinds(*a, out);
+    if (e.sub) collectBinds(*e.sub, out);
+    if (e.over) {
+        for (const auto& p : e.over->partitionBy) collectBinds(*p, out);
+        for (const auto& o : e.over->orderBy) collectBinds(*o.expr, out);
+    }
+}
+
+ColumnType bindType(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return ColumnType::Unknown;
+    switch (v.typeId()) {
+    case QMetaType::QDate: case QMetaType::QDateTime: return ColumnType::Date;
+    case QMetaType::QString: return v.toString().isEmpty() ? ColumnType::Unknown : ColumnType::Text;
+    case QMetaType::QByteArray: return ColumnType::Blob;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+        return ColumnType::Number;
+    default: return ColumnType::Text;
+    }
+}
+
+} // namespace
+
+struct Session::Private
+{
+    std::shared_ptr<Database> database;
+    SessionContext ctx;
+    SessionCatalogue catalogue;
+    QHash<QString, QVariant> params; // upper-cased names of the running statement
+    QHash<QString, ColumnType> bindTypes;
+    QString sourceText;
+    int savepointDepth = 0;
+
+    void bindAll(sqlite3_stmt* st, const QStringList& names)
+    {
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant v = params.value(names[i]);
+            const int idx = i + 1;
+            if (!v.isValid() || v.isNull()) { sqlite3_bind_null(st, idx); continue; }
+            switch (v.typeId()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
+                sqlite3_bind_int64(st, idx, v.toLongLong());
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                sqlite3_bind_double(st, idx, v.toDouble());
+                break;
+            case QMetaType::QDate: sqlite3_bind_double(st, idx, daysFromDate(v.toDate())); break;
+            case QMetaType::QDateTime: sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime())); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString s = v.toString();
+                if (s.isEmpty()) { // Oracle binds an empty string as NULL
+                    sqlite3_bind_null(st, idx);
+                } else {
+                    const QByteArray t = s.toUtf8();
+                    sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                }
+            }
+            }
+        }
+    }
+
+    Result run(const sql::Translation& t)
+    {
+        sqlite3* db = ctx.connection;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = t.sql.toUtf8();
+        int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+        if (rc != SQLITE_OK)
+            throw errorFromSqlite(db, rc);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+        bindAll(st, t.bindNames);
+        Result r;
+        const int n = sqlite3_column_count(st);
+        if (n == t.columns.size()) {
+            r.columns = t.columns;
+        } else {
+            for (int c = 0; c < n; ++c)
+                r.columns.append(Column{QString::fromUtf8(sqlite3_column_name(st, c)).toUpper(),
+                                        sql::columnTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)))});
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int c = 0; c < n; ++c) {
+                const ColumnType type = r.columns[c].type;
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL: row << QVariant(); break;
+                case SQLITE_INTEGER:
+                    if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(double(sqlite3_column_int64(st, c))));
+                    else row << QVariant(qint64(sqlite3_column_int64(st, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
+                    else row << QVariant(normalizeNumber(sqlite3_column_double(st, c)));
+                    break;
+                case SQLITE_BLOB:
+                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                      sqlite3_column_bytes(st, c)));
+                }
+            }
+            r.rows.append(row);
+        }
+        if (rc != SQLITE_DONE)
+            throw errorFromSqlite(db, rc);
+        if (n == 0)
+            r.rowsAffected = sqlite3_changes64(db);
+        return r;
+    }
+
+    void checkBound(const QStringList& names)
+    {
+        for (const auto& n : names)
+            if (!params.contains(n))
+                throw Error(1008, QStringLiteral("not all variables bound (:%1)").arg(n));
+    }
+
+    // Runs one statement under a savepoint, so that a failure leaves no partial change.
+    template <typename F>
+    Result atomically(F&& f)
+    {
+        const QString sp = QStringLiteral("suitedb_%1").arg(++savepointDepth);
+        execRaw(ctx.connection, QStringLiteral("SAVEPOINT ") + sp);
+        try {
+            Result r = f();
+            execRaw(ctx.connection, QStringLiteral("RELEASE ") + sp);
+            --savepointDepth;
+            return r;
+        } catch (...) {
+            sqlite3_exec(ctx.connection, ("ROLLBACK TO " + sp.toStdString()).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(ctx.connection, ("RELEASE " + sp.toStdString()).c_str(), nullptr, nullptr, nullptr);
+            --savepointDepth;
+            throw;
+        }
+    }
+
+    Result statement(const sql::Statement& st)
+    {
+        ctx.statementNow = daysFromDateTime(database->serverNow());
+        switch (st.kind) {
+        case sql::Statement::Query: {
+            const auto t = sql::translate(st, sourceText, catalogue, bindTypes);
+            checkBound(t.bindNames);
+            return run(t);
+        }
+        case sql::Statement::Insert:
+        case sql::Statement::Update:
+        case sql::Statement::Delete: {
+            const auto t = sql::translate(st, sourceText, catalogue, bindTypes);
+            checkBound(t.bindNames);
+            return atomically([&] { return run(t); });
+        }
+        case sql::Statement::Block:
+            return atomically([&] {
+                Result total;
+                for (const auto& s : st.body)
+                    total.rowsAffected += statement(*s).rowsAffected;
+                return total;
+            });
+        case sql::Statement::Call: {
+            const QString name = st.procedure.dotted().toUpper();
+            const auto& procs = packageProcedures();
+            auto it = procs.constFind(name);
+            if (it == procs.constEnd())
+                throw Error(6550, QStringLiteral("%1: PLS-00201: identifier '%2' must be declared")
+                                      .arg(sql::describePosition(sourceText, st.pos), name));
+            QVariantList args;
+            if (!st.args.empty()) {
+                const auto t = sql::translateArguments(st.args, sourceText, catalogue, bindTypes);
+                checkBound(t.bindNames);
+                const Result r = run(t);
+                args = r.rows.value(0);
+            }
+            return atomically([&] {
+                (*it)(ctx, args);
+                return Result{};
+            });
+        }
+        case sql::Statement::SetRole: {
+            const QString role = st.role.toUpper();
+            const auto rows = queryRaw(ctx.connection, QStringLiteral("SELECT 1 FROM zelto.papel WHERE nome = ?"), {role});
+            if (rows.isEmpty())
+                throw Error(1919, QStringLiteral("role '%1' does not exist").arg(role));
+            if (!database->checkRolePassword(role, st.password))
+                throw Error(1979, QStringLiteral("missing or invalid password for role '%1'").arg(role));
+            ctx.roleEnabled = true;
+            return {};
+        }
+        case sql::Statement::Commit:
+        case sql::Statement::Rollback:
+        case sql::Statement::NullStatement:
+            // Every statement commits on its own (the host's connection runs in auto-commit).
+            return {};
+        }
+        return {};
+    }
+};
+
+Session::Session() : d(std::make_unique<Private>()) {}
+
+Session::~Session()
+{
+    {
+        QMutexLocker lock(&g_registryMutex);
+        liveSessions().remove(this);
+    }
+    if (d->ctx.connection)
+        sqlite3_close_v2(d->ctx.connection);
+}
+
+std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QString& user, const QString& password)
+{
+    if (!db)
+        throw Error(12154, QStringLiteral("no database"));
+    if (user.isEmpty() || !db->checkUserPassword(user, password))
+        throw Error(1017, QStringLiteral("invalid username/password; logon denied"));
+    std::unique_ptr<Session> s(new Session);
+    Private& d = *s->d;
+    d.database = db;
+    d.ctx.session = s.get();
+    d.ctx.database = db.get();
+    d.ctx.user = user.toUpper();
+
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        throw Error(12154, QStringLiteral("cannot open a connection"));
+    }
+    d.ctx.connection = h;
+    d.catalogue.db = h;
+    sqlite3_busy_timeout(h, 10000);
+    for (const auto& schema : Database::schemaNames())
+        queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
+    registerOracleFunctions(h, &d.ctx);
+    registerPackageFunctions(h, &d.ctx);
+    registerFinanceFunctions(h, &d.ctx);
+
+    // Global temporary tables: a private copy per session, with the declared columns.
+    const auto gtts = queryRaw(h, QStringLiteral("SELECT upper(esquema), upper(tabela) FROM zelto.tabela_temporaria"));
+    for (const auto& g : gtts) {
+        const QString schema = g[0].toString(), table = g[1].toString();
+        const auto ddl = queryRaw(h, QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?")
+                                         .arg(quoteIdent(schema.toLower())),
+                                  {table});
+        if (ddl.isEmpty())
+            continue;
+        const QString text = ddl[0][0].toString();
+        const int open = int(text.indexOf(QLatin1Char('(')));
+        execRaw(h, QStringLiteral("CREATE TEMP TABLE %1 %2").arg(quoteIdent(table), text.mid(open)));
+        d.catalogue.temporary.insert(schema + QLatin1Char('.') + table);
+    }
+    // The companies this user may see.
+    execRaw(h, QStringLiteral("CREATE TEMP VIEW \"EMPRESAS_PERMITIDAS\" AS SELECT e.codigo_empresa AS codigo_empresa "
+                              "FROM zelto_fis.empresa e WHERE EXISTS (SELECT 1 FROM zelto.usuario u WHERE u.nome = %1 AND "
+                              "(u.todas_empresas = 1 OR EXISTS (SELECT 1 FROM zelto.usuario_empresa p WHERE p.nome_usuario = u.nome "
+                              "AND p.codigo_empresa = e.codigo_empresa)))")
+                   .arg(quoteLiteral(d.ctx.user)));
+    d.catalogue.temporary.insert(QStringLiteral("ZELTO.EMPRESAS_PERMITIDAS"));
+
+    QMutexLocker lock(&g_registryMutex);
+    liveSessions().insert(s.get());
+    return s;
+}
+
+Result Session::execute(const QString& oracleSql, const Params& params)
+{
+    auto st = sql::parseStatement(oracleSql);
+    d->params.clear();
+    d->bindTypes.clear();
+    for (const auto& p : params) {
+        const QString name = p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1).toUpper() : p.first.toUpper();
+        d->params.insert(name, p.second);
+        d->bindTypes.insert(name, bindType(p.second));
+    }
+    d->sourceText = oracleSql;
+    return d->statement(*st);
+}
+
+QString Session::translate(const QString& oracleSql) const
+{
+    auto st = sql::parseStatement(oracleSql);
+    if (st->kind != sql::Statement::Query && st->kind != sql::Statement::Insert && st->kind != sql::Statement::Update &&
+        st->kind != sql::Statement::Delete)
+        throw Error(900, QStringLiteral("only queries and DML have a SQLite translation"));
+    return sql::translate(*st, oracleSql, d->catalogue, d->bindTypes).sql;
+}
+
+void* Session::handle() const { return const_cast<Session*>(this); }
+
+Session* Session::fromHandle(const void* h)
+{
+    QMutexLocker lock(&g_registryMutex);
+    if (!h || !liveSessions().contains(h))
+        return nullptr;
+    return static_cast<Session*>(const_cast<void*>(h));
+}
+
+std::shared_ptr<Database> Session::database() const { return d->database; }
+QString Session::user() const { return d->ctx.user; }
+qint64 Session::currentCompany() const { return d->ctx.company; }
+void Session::setCurrentCompany(qint64 company) { d->ctx.company = company; }
+bool Session::roleEnabled() const { return d->ctx.roleEnabled; }
+const NlsSettings& Session::nls() const { return d->ctx.nls; }
+void Session::setNls(const NlsSettings& nls) { d->ctx.nls = nls; }
+
+bool Session::mayAccessCompany(qint64 company)
+{
+    const auto rows = queryRaw(d->ctx.connection, QStringLiteral("SELECT 1 FROM temp.\"EMPRESAS_PERMITIDAS\" WHERE codigo_empresa = ?"),
+                               {company});
+    return !rows.isEmpty();
+}
+
+
+} // namespace suitedb

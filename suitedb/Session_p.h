@@ -1,0 +1,50 @@
+#pragma once
+// Session state shared by the session, its SQL functions and its packages.
+
+#include "suitedb/Session.h"
+
+#include <QHash>
+#include <QVariant>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_context;
+
+namespace suitedb {
+
+/// What the SQL functions of a session read and change. One per session; SQL functions get it
+/// as their user data.
+struct SessionContext
+{
+    Session* session = nullptr;
+    Database* database = nullptr;
+    sqlite3* connection = nullptr;
+    QString user;
+    qint64 company = 0;
+    bool roleEnabled = false;
+    NlsSettings nls;
+    double statementNow = 0; // SYSDATE of the running statement, in days
+};
+
+/// A stored procedure: called from anonymous blocks with its evaluated arguments.
+using Procedure = std::function<void(SessionContext&, const QVariantList&)>;
+
+/// Registers the Oracle built-in functions (ORA_*) and Oracle's LIKE on a connection.
+void registerOracleFunctions(sqlite3* db, SessionContext* ctx);
+/// Registers the suite's packages' SQL functions on a connection.
+void registerPackageFunctions(sqlite3* db, SessionContext* ctx);
+/// The suite's stored procedures by dotted upper-case name.
+const QHash<QString, Procedure>& packageProcedures();
+/// Stored functions callable from SQL: dotted upper-case name -> result kind.
+const QHash<QString, ColumnType>& storedFunctions();
+
+/// Runs plain SQLite SQL on a connection; throws Error on failure.
+void execRaw(sqlite3* db, const QString& sql);
+/// Runs a plain SQLite query with positional values and returns its rows.
+QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList& values = {});
+/// Turns a SQLite error into an Error with an Oracle-style text.
+Error errorFromSqlite(sqlite3* db, int rc);
+/// Sets a SQL function's error from an Error.
+void resultError(sqlite3_context* ctx, const Error& e);
+
+} // namespace suitedb

@@ -1,0 +1,149 @@
+#pragma once
+// Syntax tree of the Oracle dialect accepted by the suite database.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace suitedb::sql {
+
+struct Select;
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+using SelectPtr = std::unique_ptr<Select>;
+
+/// A name as written: unquoted parts are folded to upper case, quoted parts kept.
+struct Name
+{
+    QStringList parts;
+    QString dotted() const { return parts.join(QLatin1Char('.')); }
+};
+
+struct OrderItem
+{
+    ExprPtr expr;
+    bool descending = false;
+    int nulls = 0; // 0 default, 1 NULLS FIRST, 2 NULLS LAST
+};
+
+struct WindowSpec
+{
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    QString frame; // frame clause as normalised text ("ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING")
+};
+
+struct Expr
+{
+    enum Kind {
+        Number,    // text = literal
+        String,    // text = contents
+        Null,
+        Bind,      // text = upper-cased name
+        Column,    // name; outerJoin when marked (+)
+        Star,      // name = qualifier parts (may be empty); only inside COUNT(*)
+        Unary,     // text = "-", "+", "NOT", "PRIOR"; args[0]
+        Binary,    // text = operator ("+", "||", "=", "AND", ...); args[0], args[1]
+        Function,  // name, args, distinct, over
+        Case,      // args: [operand?] (when, then)* [else]; hasOperand, hasElse
+        In,        // args[0] IN (args[1..]) or sub; negated
+        Exists,    // sub
+        Between,   // args[0] BETWEEN args[1] AND args[2]; negated
+        Like,      // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+        IsNull,    // args[0]; negated
+        Subquery,  // sub
+        DateLiteral // text = 'yyyy-mm-dd'
+    };
+    Kind kind = Null;
+    QString text;
+    Name name;
+    std::vector<ExprPtr> args;
+    SelectPtr sub;
+    std::unique_ptr<WindowSpec> over;
+    bool outerJoin = false;
+    bool distinct = false;
+    bool negated = false;
+    bool hasOperand = false;
+    bool hasElse = false;
+    bool calledWithParens = false;
+    int depth = 1;  // height of the subtree
+    int pos = 0;    // offset of the first character in the statement
+    int endPos = 0; // offset after the last character
+};
+
+struct SelectItem
+{
+    ExprPtr expr;        // null for a star
+    bool star = false;
+    Name starQualifier;  // empty for a bare *
+    QString alias;       // as Oracle names it (upper-cased unless quoted); empty when none
+};
+
+struct FromItem
+{
+    enum JoinKind { First, Comma, Inner, Left, Right, Full, Cross };
+    JoinKind join = First;
+    Name table;          // for a table reference
+    SelectPtr sub;       // for an inline view
+    QString alias;
+    ExprPtr on;
+    int pos = 0;
+};
+
+struct SelectCore
+{
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<FromItem> from;
+    ExprPtr where;
+    ExprPtr startWith;
+    ExprPtr connectBy;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+    SelectPtr nested; // a parenthesised query used as an operand of a set operation
+};
+
+struct CommonTable
+{
+    QString name;
+    QStringList columns;
+    SelectPtr select;
+};
+
+struct Select
+{
+    std::vector<CommonTable> with;
+    std::vector<SelectCore> cores;
+    QStringList setOps; // between cores: "UNION ALL", "UNION", "INTERSECT", "EXCEPT"
+    std::vector<OrderItem> orderBy;
+};
+
+struct Statement;
+using StatementPtr = std::unique_ptr<Statement>;
+
+struct Assignment
+{
+    QString column;
+    ExprPtr value;
+};
+
+struct Statement
+{
+    enum Kind { Query, Insert, Update, Delete, Block, Call, SetRole, Commit, Rollback, NullStatement };
+    Kind kind = Query;
+    SelectPtr select;                 // Query; Insert ... SELECT
+    Name table;                       // Insert, Update, Delete
+    QString alias;
+    QStringList columns;              // Insert
+    std::vector<ExprPtr> values;      // Insert ... VALUES
+    std::vector<Assignment> set;      // Update
+    ExprPtr where;                    // Update, Delete
+    std::vector<StatementPtr> body;   // Block
+    Name procedure;                   // Call
+    std::vector<ExprPtr> args;        // Call
+    QString role, password;           // SetRole
+    int pos = 0;
+};
+
+} // namespace suitedb::sql
