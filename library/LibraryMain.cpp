@@ -8,13 +8,11 @@
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
-#include "soap/Registration.h"
 #include "session/U_Datamodule_Library.h"
+#include "soap/Registration.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPointer>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +45,8 @@ struct SharedObject
 template <class Fn>
 void forEachSharedObject(Fn &&fn)
 {
+    // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
+    // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }
 
