@@ -100,25 +100,34 @@ const char kPassword[] = "fixture-password";
 
 class ReportStatements : public ::testing::Test {
 protected:
+    // The database is built once; a failure is reported by every test rather than lost in the
+    // suite set-up.
     static void SetUpTestSuite()
     {
-        fixture = new Fixture(buildFixture());
-        db = suitedb::Database::createInMemory();
-        db->executeRaw(QStringLiteral(
-            "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
-        db->addUser(QLatin1String(kUser), QLatin1String(kPassword), false);
-        db->grantCompany(QLatin1String(kUser), 1);
-        db->grantCompany(QLatin1String(kUser), 2);
-        fixture->insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+        fixture = std::make_unique<Fixture>(buildFixture());
+        try {
+            db = suitedb::Database::createInMemory();
+            db->executeRaw(QStringLiteral(
+                "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
+            db->addUser(QLatin1String(kUser), QLatin1String(kPassword), false);
+            db->grantCompany(QLatin1String(kUser), 1);
+            db->grantCompany(QLatin1String(kUser), 2);
+            fixture->insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+        } catch (const std::exception& e) {
+            setUpError = e.what();
+        }
     }
     static void TearDownTestSuite()
     {
         db.reset();
-        delete fixture;
-        fixture = nullptr;
+        fixture.reset();
     }
 
-    void SetUp() override { session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword)); }
+    void SetUp() override
+    {
+        ASSERT_EQ(setUpError, std::string());
+        session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword));
+    }
 
     void setScratch(const QSet<qint64>& codes)
     {
@@ -133,7 +142,8 @@ protected:
         return session->execute(sql, params);
     }
 
-    static inline Fixture* fixture = nullptr;
+    static inline std::unique_ptr<Fixture> fixture;
+    static inline std::string setUpError;
     static inline std::shared_ptr<suitedb::Database> db;
     std::unique_ptr<suitedb::Session> session;
 };
