@@ -16,6 +16,7 @@
 
 #include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/SubqueryCache.h"
 
 #include <QtGlobal>
 
@@ -50,6 +51,8 @@ public:
     explicit FinanceCache(::sqlite3* db) : m_db(db) {}
     ~FinanceCache()
     {
+        // Destroyed with its connection: the connection's reusable subqueries go with it.
+        forgetSubqueries(m_db);
         for (sqlite3_stmt* s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
             sqlite3_finalize(s);
     }

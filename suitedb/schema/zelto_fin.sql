@@ -88,7 +88,8 @@ CREATE TABLE zelto_fin.movimento_bancario (
   id_movimento_contrapartida    NUMBER(12)
 );
 CREATE INDEX zelto_fin.ix_movimento_bancario_data ON movimento_bancario(data);
-CREATE INDEX zelto_fin.ix_movimento_bancario_conta ON movimento_bancario(sequencial_conta_corrente, data);
+-- Covers the balance of an account (saldo_anterior), which reads an account's lines in date order.
+CREATE INDEX zelto_fin.ix_movimento_bancario_conta ON movimento_bancario(sequencial_conta_corrente, data, codigo_especie_movimento, valor);
 
 CREATE TABLE zelto_fin.cliente (
   codigo_cliente           INTEGER   PRIMARY KEY,
