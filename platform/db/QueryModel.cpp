@@ -89,7 +89,13 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->CachedUpdates())
         return false;
-    m_query->setCell(index.row(), index.column(), value);
+    // Called from Qt's item delegates: a value the field cannot take must not unwind through
+    // the event loop; the edit is refused and the cell keeps its value.
+    try {
+        m_query->setCell(index.row(), index.column(), value);
+    } catch (const EDatabaseError&) {
+        return false;
+    }
     return true;
 }
 

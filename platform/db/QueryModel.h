@@ -10,7 +10,8 @@ class Query;
 
 /// Rows and fields of a query as a table. Display role: the field's display text; edit role: its
 /// value. Headers are the fields' display names. Cells are editable when the query has cached
-/// updates on; edits go to its local cache. Follows the query's opening, closing and row changes.
+/// updates on; edits go to its local cache (a value the field cannot take is refused). Follows
+/// the query's opening, closing and row changes.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:

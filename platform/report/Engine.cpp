@@ -67,10 +67,10 @@ bool sameKey(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-void fire(const std::function<void()> &handler)
+void fire(const std::function<void()> &handler, QObject *sender)
 {
     if (handler)
-        invokeHandler(handler);
+        invokeReportEvent(handler, sender);
 }
 
 } // namespace
@@ -83,6 +83,21 @@ QVariant RowSnapshot::value(const QString &field) const
     if (i < 0)
         throw std::runtime_error(QStringLiteral("Campo '%1' não encontrado").arg(field).toStdString());
     return i < values.size() ? values[i] : QVariant();
+}
+
+int RowSnapshot::column(const QString &field, int &cache, quint64 &cacheSerial) const
+{
+    if (cacheSerial != serial || serial == 0) {
+        cache = index ? index->value(field.toLower(), -1) : -1;
+        cacheSerial = serial;
+    }
+    return cache;
+}
+
+quint64 RowSnapshot::nextSerial()
+{
+    static quint64 counter = 0;
+    return ++counter;
 }
 
 const RowSnapshot *currentRow(const DataPipeline *p) { return rowRegistry().value(p, nullptr); }
@@ -204,7 +219,7 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
 double Engine::renderSubReport(const TppSubReport &sub, double x, double y, BandLayout &into)
 {
     TppChildReport *child = sub.Report();
-    fire(child->BeforePrint);
+    fire(child->BeforePrint, child);
     const QList<TppDBCalc *> calcs = calcsOf(*child);
     for (TppDBCalc *c : calcs)
         c->reset();
@@ -232,6 +247,7 @@ double Engine::renderSubReport(const TppSubReport &sub, double x, double y, Band
         const int n = int(p->FieldNames().size());
         RowSnapshot row;
         row.index = &idx;
+        row.serial = RowSnapshot::nextSerial();
         RowScope scope(p, &row);
         QList<TppDBCalc *> own;
         for (TppDBCalc *c : calcs)
@@ -255,7 +271,7 @@ bool Engine::fireAndCheck(TppBand *band)
 {
     if (!band || !band->Visible)
         return false;
-    fire(band->BeforePrint);
+    fire(band->BeforePrint, band);
     return band->Visible; // the event may hide its band
 }
 
@@ -359,10 +375,12 @@ void Engine::startPage()
 void Engine::finishPage()
 {
     TppBand *footer = m_report.FooterBand();
-    if (!fireAndCheck(footer))
-        return;
-    BandLayout L = layoutBand(footer, m_left);
-    emitRange(L, 0, 1e12, m_footerTop);
+    if (fireAndCheck(footer)) {
+        BandLayout L = layoutBand(footer, m_left);
+        emitRange(L, 0, 1e12, m_footerTop);
+    }
+    if (onPageFinished)
+        onPageFinished(m_pageIndex);
 }
 
 void Engine::newPage()
@@ -378,12 +396,13 @@ void Engine::run()
     m_left = m_report.PrinterSetup.MarginLeft;
     m_top = m_report.PrinterSetup.MarginTop;
     m_out.clear();
+    m_out.complete = false;
     m_out.paperSize = paper;
     m_openGroups.clear();
     if (m_top + m_report.PrinterSetup.MarginBottom >= m_paperH)
         throw std::runtime_error("As margens não deixam espaço na página");
 
-    fire(m_report.BeforePrint);
+    fire(m_report.BeforePrint, &m_report);
     const QList<TppDBCalc *> calcs = calcsOf(m_report);
     for (TppDBCalc *c : calcs)
         c->reset();
@@ -402,6 +421,7 @@ void Engine::run()
         const int n = int(p->FieldNames().size());
         RowSnapshot rows[2];
         rows[0].index = rows[1].index = &idx;
+        rows[0].serial = rows[1].serial = RowSnapshot::nextSerial();
         int cur = 0;
         std::vector<int> breakField(groups.size());
         for (int g = 0; g < groups.size(); ++g) {
@@ -477,6 +497,7 @@ void Engine::run()
     }
     m_openGroups.clear();
     placeBand(m_report.SummaryBand());
+    m_out.complete = true; // the last footer already knows the page count
     finishPage();
 }
 

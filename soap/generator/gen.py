@@ -144,29 +144,32 @@ def build_transport(cat, ns):
                 raise CatalogueError('%s: array %s has no item class %s' % (m.name, d.name, d.item_xml))
             d.item_kind, d.item_type = 'RecordArray', item[0]
 
+    # Indexes over the four modules: data declarations by (kind, namespace, XML name), and which of those
+    # answer to a name (an XML name, a declared name, or the name of an element class).
+    index = {letter: {} for letter in LETTERS}
+    named_in = {letter: set() for letter in LETTERS}
+    by_name = {}
+    for letter, m in modules.items():
+        for d in m.decls:
+            data = d.base or d
+            key = (data.kind,) + data.key
+            if d.base is None:
+                index[letter][key] = d
+                by_name.setdefault(d.xml, set()).add(key)
+            by_name.setdefault(d.name, set()).add(key)
+            named_in[letter].add((key, d.name))
+
     def resolve(owner_letters, name, items, owner_space):
         """Finds the type a property names. The catalogue names a type by its XML name or by a declared name;
         among the candidates it keeps those that every module declaring the owner also declares, then those of
         the owner's namespace, then the one the owner's first module declares under that very name."""
         want_array = items is not None
-        cands = {}
-        for letter in LETTERS:
-            for d in modules[letter].decls:
-                if (d.kind == 'array') != want_array or (d.kind == 'class' and d.base is not None):
-                    continue
-                if d.xml == name or d.name == name or (d.kind == 'class' and any(
-                        x.base is d and x.name == name for x in modules[letter].decls)):
-                    cands[(d.kind,) + d.key] = d.kind
-        def available(key):
-            return all(modules[x].find(lambda d: d.kind == key[0] and d.key == key[1:] and d.base is None)
-                       for x in owner_letters)
-        keys = [k for k in cands if available(k)]
+        keys = sorted(k for k in by_name.get(name, ()) if (k[0] == 'array') == want_array
+                      and all(k in index[x] for x in owner_letters))
         if len(keys) > 1:
             keys = [k for k in keys if k[1] == owner_space] or keys
         if len(keys) > 1:
-            first = modules[owner_letters[0]]
-            named = [k for k in keys if first.find(lambda d: d.key == k[1:] and d.name == name)]
-            keys = named or keys
+            keys = [k for k in keys if (k, name) in named_in[owner_letters[0]]] or keys
         if len(keys) != 1:
             raise CatalogueError('type %s of a %s record is ambiguous or unknown: %s' % (name, owner_space, keys))
         return keys[0][0], keys[0][1:]
@@ -184,19 +187,13 @@ def build_transport(cat, ns):
                 else:
                     what, key = resolve(owners, p['type'], p['items'], t['ns'])
                     if what == 'array':
-                        arr = m.find(lambda x: x.kind == 'array' and x.key == key)
-                        if not arr:
-                            raise CatalogueError('%s lacks array %s' % (m.name, key))
-                        arr = arr[0]
+                        arr = index[letter][('array',) + key]
                         prop['kind'], prop['type'], prop['array'] = arr.item_kind, arr.item_type, arr
                     elif what == 'enum':
                         prop['kind'] = 'Enumeration'
-                        prop['type'] = m.find(lambda x: x.kind == 'enum' and x.key == key)[0]
+                        prop['type'] = index[letter][('enum',) + key]
                     else:
-                        target = m.find(lambda x: x.kind == 'class' and x.base is None and x.key == key)
-                        if not target:
-                            raise CatalogueError('%s lacks class %s' % (m.name, key))
-                        prop['kind'], prop['type'] = 'Record', target[0]
+                        prop['kind'], prop['type'] = 'Record', index[letter][('class',) + key]
                 prop['flags'] = p['flags'] if p['flags'] is not None else flags_default(prop['kind'])
                 d.props.append(prop)
     return [modules[x] for x in LETTERS]
@@ -463,4 +460,8 @@ def main(argv):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    try:
+        sys.exit(main(sys.argv))
+    except (CatalogueError, KeyError, ValueError) as e:
+        print('gen.py: catalogue error: %s' % e, file=sys.stderr)
+        sys.exit(1)

@@ -67,6 +67,7 @@ struct Expr
     bool hasOperand = false;
     bool hasElse = false;
     bool calledWithParens = false;
+    int depth = 1;  // height of the subtree
     int pos = 0;    // offset of the first character in the statement
     int endPos = 0; // offset after the last character
 };

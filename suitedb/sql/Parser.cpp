@@ -255,6 +255,7 @@ private:
 
     SelectPtr select()
     {
+        Nest nest(*this);
         auto s = std::make_unique<Select>();
         if (acceptWord("WITH")) {
             do {
@@ -436,8 +437,27 @@ private:
     ExprPtr finish(ExprPtr e)
     {
         e->endPos = m_tokens[m_at > 0 ? m_at - 1 : 0].endPos;
+        for (const auto& a : e->args)
+            e->depth = std::max(e->depth, a->depth + 1);
+        if (e->depth > kMaxDepth)
+            fail(3001, QStringLiteral("unimplemented feature: expression nested too deeply"));
         return e;
     }
+
+    // Bounds the recursion of the parser, the translator and SQLite's own expression depth.
+    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxNesting = 600;
+    int m_nesting = 0;
+    struct Nest
+    {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser)
+        {
+            if (++p.m_nesting > kMaxNesting)
+                p.fail(3001, QStringLiteral("unimplemented feature: statement nested too deeply"));
+        }
+        ~Nest() { --p.m_nesting; }
+    };
     ExprPtr binary(const QString& op, ExprPtr l, ExprPtr r)
     {
         auto e = make(Expr::Binary, l->pos);
@@ -448,7 +468,11 @@ private:
     }
 
 public:
-    ExprPtr expr() { return orExpr(); }
+    ExprPtr expr()
+    {
+        Nest nest(*this);
+        return orExpr();
+    }
 
 private:
     ExprPtr orExpr()
@@ -467,6 +491,7 @@ private:
     }
     ExprPtr notExpr()
     {
+        Nest nest(*this);
         if (isWord("NOT")) {
             const int pos = next().pos;
             auto e = make(Expr::Unary, pos);
@@ -566,6 +591,7 @@ private:
     }
     ExprPtr unary()
     {
+        Nest nest(*this);
         if (isSymbol("-") || isSymbol("+") || isWord("PRIOR")) {
             const Token& t = next();
             auto e = make(Expr::Unary, t.pos);

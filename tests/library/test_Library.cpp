@@ -9,6 +9,8 @@
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
+#include "platform/soap_runtime/SoapRuntime.h"
+#include "platform/soap_runtime/TRemotableTypeRegistry.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
@@ -68,6 +70,9 @@ TEST_F(Library, LoadStepsLeaveTheSharedObjectsReadyAndTheConnectionClosed)
     EXPECT_EQ(language(), 1);
     EXPECT_EQ(db::formatSettings().shortDateFormat, QStringLiteral("dd/MM/yyyy"));
     EXPECT_FALSE(ui::Application::instance()->OnException());
+    // The modules' initialisation registered the SOAP contracts.
+    EXPECT_TRUE(soaprt::soapRuntimeActive());
+    EXPECT_GT(soaprt::RemClassRegistry().classCount(), 0);
     // The design-time list until a session is handed over.
     EXPECT_EQ(DataModule_Library->Database1->Params().Values(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
 }
@@ -189,7 +194,9 @@ TEST_F(Library, UnloadAndLoadAgainStartsFresh)
     rfc::library::dbSync(host->handle());
     rfc::library::libExit();
     rfc::library::unload();
+    EXPECT_FALSE(soaprt::soapRuntimeActive());
     rfc::library::ensureLoaded();
+    EXPECT_GT(soaprt::RemClassRegistry().classCount(), 0);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(language(), 1);
     EXPECT_FALSE(DataModule_Library->Database1->Connected());

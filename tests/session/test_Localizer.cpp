@@ -1,5 +1,6 @@
 #include "session/U_Datamodule_Library.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

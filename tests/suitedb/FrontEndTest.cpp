@@ -115,6 +115,14 @@ const QueryCase kQueries[] = {
     {"UNION ALL with ORDER BY of an inline view",
      "select /*PRG #1 */ * from( select id, nome from zelto_fin.t_a where id < 3 union all select 0, '<Todas>' from dual )order by nome", {},
      "0|<Todas>;1|Abc;2|abd"},
+    {"text functions with Oracle's edge rules",
+     "select substr('abcdef', -2), substr('abc', 0, 2), length(''), instr('abcabc', 'c', 1, 2), lpad('7', 3, '0'), replace('a-b', '-') "
+     "from dual", {}, "ef|ab|<null>|6|007|ab"},
+    {"MOD keeps the sign of the dividend", "select mod(-7, 3), mod(7, 0) from dual", {}, "-1|7"},
+    {"date functions", "select to_char(dia, 'DD/MM/YYYY HH24:MI'), add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1) from zelto_fin.t_a "
+     "where id = 2", {}, "16/03/2023 12:00|2024-02-29"},
+    {"MINUS and UNION", "select x.* from (select id from zelto_fin.t_a union select 9 from dual minus select 1 from dual) x order by 1",
+     {}, "2;3;4;9"},
     {"CASE and BETWEEN", "select case when id between 2 and 3 then 'mid' else 'out' end from zelto_fin.t_a order by id", {},
      "out;mid;mid;out"},
     {"EXISTS and NOT EXISTS with UNION ALL",

@@ -53,6 +53,8 @@ TEST(QueryModel, ShowsRowsFollowsTheQueryAndEditsTheCache)
                      [&](const QModelIndex& from, const QModelIndex&) { changedRows << from.row(); });
     EXPECT_TRUE(model.setData(model.index(1, 0), 1));
     EXPECT_EQ(changedRows, QList<int>{1});
+    EXPECT_FALSE(model.setData(model.index(0, 2), QStringLiteral("not a number")));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::EditRole), QVariant(1.5));
     query.Last();
     EXPECT_EQ(query.FieldByName(QStringLiteral("SEL")).AsInteger(), 1);
     EXPECT_EQ(engine.log.size(), 2);

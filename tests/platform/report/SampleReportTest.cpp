@@ -11,6 +11,7 @@
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 
 using namespace report;
@@ -290,6 +291,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s.dir.isValid());
+        if (qEnvironmentVariableIsSet("REPORT_TEST_KEEP_FILES")) { // to look at the output by eye
+            s.dir.setAutoRemove(false);
+            std::cout << "output in " << s.dir.path().toStdString() << std::endl;
+        }
         pdf = s.dir.filePath(QStringLiteral("amostra.pdf"));
         s.report.DeviceType = QStringLiteral("PDFFile");
         s.report.TextFileName = pdf;

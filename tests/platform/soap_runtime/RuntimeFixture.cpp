@@ -34,17 +34,24 @@ const PropertyDesc kPaiProps[] = {
     {"Pequeno", ValueKind::Short, 1, nullptr, nullptr, nullptr},
     {"Byte", ValueKind::UnsignedByte, 1, nullptr, nullptr, nullptr},
     {"Dados", ValueKind::ByteArray, 5, nullptr, nullptr, nullptr},
-    {"Documento", ValueKind::XmlDocument, 128, nullptr, nullptr, nullptr},
+    {"schema", ValueKind::XmlDocument, 128, nullptr, nullptr, nullptr},
 };
 
 extern const TypeDesc kTypes[] = {
-    {TypeKind::Enumeration, "Teste", "Cor", "Cor", kNs, nullptr, nullptr, 0, kCores, 4, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Filho2", "Filho", kNs, nullptr, kFilhoProps, 3, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Filho", "Filho", kNs, &kTypes[Filho], kFilhoProps, 3, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Pai", "Pai", kNs, nullptr, kPaiProps, 19, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Array, "Teste", "ArrayOfFilho", "ArrayOfFilho", kNs, nullptr, nullptr, 0, nullptr, 0, ValueKind::RecordArray, &kTypes[Filho], "Filho"},
-    {TypeKind::Array, "Teste", "ArrayOfstring", "ArrayOfstring", kArraysNs, nullptr, nullptr, 0, nullptr, 0, ValueKind::StringArray, nullptr, "string"},
-    {TypeKind::Class, "Teste", "Nota", "Nota", kNs, nullptr, kNotaProps, 2, nullptr, 0, ValueKind::String, nullptr, nullptr},
+    {TypeKind::Enumeration, "Teste", "Cor", "Cor", kNs, nullptr, nullptr, 0, kCores, 4, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Filho2", "Filho", kNs, nullptr, kFilhoProps, 3, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Filho", "Filho", kNs, &kTypes[Filho], kFilhoProps, 3, nullptr, 0,
+     ValueKind::String, nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Pai", "Pai", kNs, nullptr, kPaiProps, 19, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Array, "Teste", "ArrayOfFilho", "ArrayOfFilho", kNs, nullptr, nullptr, 0, nullptr, 0,
+     ValueKind::RecordArray, &kTypes[Filho], "Filho"},
+    {TypeKind::Array, "Teste", "ArrayOfstring", "ArrayOfstring", kArraysNs, nullptr, nullptr, 0, nullptr, 0,
+     ValueKind::StringArray, nullptr, "string"},
+    {TypeKind::Class, "Teste", "Nota", "Nota", kNs, nullptr, kNotaProps, 2, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
 };
 
 } // namespace fixture

@@ -1,0 +1,1 @@
+select level, sysdate - 1 from dual connect by level <= 3

@@ -1,0 +1,1 @@
+select decode(nome, null, 'n', 'x') || to_char(valor, '09'), nvl(dia, sysdate) from zelto_fin.t_a where nome like 'a%' order by nome desc

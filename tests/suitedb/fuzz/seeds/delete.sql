@@ -1,0 +1,1 @@
+delete zelto.clausula_in where chave = :c

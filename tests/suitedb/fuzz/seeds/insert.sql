@@ -1,0 +1,1 @@
+insert into zelto.clausula_in (chave, numero) values (1, :n)

@@ -1,0 +1,1 @@
+select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id and b.kind(+) = 'X' order by 1

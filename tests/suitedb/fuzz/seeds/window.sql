@@ -1,0 +1,1 @@
+select sum(valor) over (partition by id order by dia rows between unbounded preceding and 1 preceding) from zelto_fin.t_a
