@@ -9,12 +9,14 @@ namespace soap {
 
 enum class StepKind : std::uint8_t { Interface, Action, Options, Method, Parameter, Class, Type, Property };
 
-// One registration call. subject is an InterfaceDesc (Interface to Parameter) or a TypeDesc (Class to Property).
+// One registration call. subject is an InterfaceDesc (Interface to Parameter) or a TypeDesc (Class to
+// Property).
 //   Interface: a namespace, b WSDL encoding          Action: a SOAP action       Options: ioDocument
 //   Method: a operation, b attributes, flags         Parameter: a operation, b parameter, c attributes, flags
 //   Class, Type: a namespace, b registered name, c external name
 //   Property: a property, b external text
-struct RegistrationStep {
+struct RegistrationStep
+{
     StepKind kind;
     const void *subject;
     const char *a;
@@ -23,7 +25,8 @@ struct RegistrationStep {
     int flags;
 };
 
-struct ContractModule {
+struct ContractModule
+{
     const char *name;
     const RegistrationStep *steps;
     std::uint32_t stepCount;

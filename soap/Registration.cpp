@@ -16,10 +16,19 @@ namespace {
 
 int g_loadCounter = 0;
 
-QString text(const char *s) { return QString::fromUtf8(s ? s : ""); }
+QString text(const char *s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
 
-const soaprt::InterfaceDesc &iface(const RegistrationStep &s) { return *static_cast<const soaprt::InterfaceDesc *>(s.subject); }
-const soaprt::TypeDesc &type(const RegistrationStep &s) { return *static_cast<const soaprt::TypeDesc *>(s.subject); }
+const soaprt::InterfaceDesc &iface(const RegistrationStep &s)
+{
+    return *static_cast<const soaprt::InterfaceDesc *>(s.subject);
+}
+const soaprt::TypeDesc &type(const RegistrationStep &s)
+{
+    return *static_cast<const soaprt::TypeDesc *>(s.subject);
+}
 
 } // namespace
 
@@ -45,16 +54,30 @@ void runRegistrationStep(const ContractModule &module)
     for (std::uint32_t i = 0; i < module.stepCount; ++i) {
         const RegistrationStep &s = module.steps[i];
         switch (s.kind) {
-        case StepKind::Interface: inv.registerInterface(iface(s), text(s.a), text(s.b), QString(), QString()); break;
-        case StepKind::Action: inv.registerDefaultSoapAction(iface(s), text(s.a)); break;
-        case StepKind::Options: inv.registerInvokeOptions(iface(s), soaprt::InvokeOption::ioDocument); break;
-        case StepKind::Method: inv.registerMethodInfo(iface(s), text(s.a), QString(), text(s.b), s.flags); break;
+        case StepKind::Interface:
+            inv.registerInterface(iface(s), text(s.a), text(s.b), QString(), QString());
+            break;
+        case StepKind::Action:
+            inv.registerDefaultSoapAction(iface(s), text(s.a));
+            break;
+        case StepKind::Options:
+            inv.registerInvokeOptions(iface(s), soaprt::InvokeOption::ioDocument);
+            break;
+        case StepKind::Method:
+            inv.registerMethodInfo(iface(s), text(s.a), QString(), text(s.b), s.flags);
+            break;
         case StepKind::Parameter:
             inv.registerParamInfo(iface(s), text(s.a), text(s.b), QString(), text(s.c), s.flags);
             break;
-        case StepKind::Class: rem.registerClass(type(s), text(s.a), text(s.b), text(s.c)); break;
-        case StepKind::Type: rem.registerType(type(s), text(s.a), text(s.b), text(s.c)); break;
-        case StepKind::Property: rem.registerExternalPropName(type(s), text(s.a), text(s.b)); break;
+        case StepKind::Class:
+            rem.registerClass(type(s), text(s.a), text(s.b), text(s.c));
+            break;
+        case StepKind::Type:
+            rem.registerType(type(s), text(s.a), text(s.b), text(s.c));
+            break;
+        case StepKind::Property:
+            rem.registerExternalPropName(type(s), text(s.a), text(s.b));
+            break;
         }
     }
 }

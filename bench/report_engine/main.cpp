@@ -128,12 +128,18 @@ int main(int argc, char **argv)
     TppViewer viewer;
     viewer.resize(1000, 700);
     viewer.setReport(&target);
+    viewer.show();
     QElapsedTimer t;
+    double firstPage = -1;
+    QObject::connect(&target, &TppReport::pageGenerated, &viewer, [&](int index) {
+        if (index == 0) // the viewer has just painted it
+            firstPage = t.nsecsElapsed() / 1e9;
+    });
     t.start();
     target.DeviceType = QStringLiteral("Screen");
     target.Print();
+    const double whole = t.nsecsElapsed() / 1e9;
     const QImage first = viewer.renderCurrentPage();
-    const double firstPage = t.nsecsElapsed() / 1e9;
     const int pages = target.PageCount();
 
     t.restart();
@@ -145,7 +151,8 @@ int main(int argc, char **argv)
     const double base = baselineSeconds(target.Pages(), dir.filePath(QStringLiteral("baseline.pdf")));
 
     std::printf("pages %d, rows %d\n", pages, rows);
-    std::printf("viewer first page after %.3f s (%s)\n", firstPage, first.isNull() ? "no page" : "shown");
+    std::printf("viewer shows page 1 after %.3f s; whole layout %.3f s (%s)\n", firstPage, whole,
+                first.isNull() ? "no page" : "shown");
     std::printf("cached pages: %.1f MB\n", target.Pages().memoryBytes() / 1048576.0);
     std::printf("engine to PDF: %.3f s, %.1f pages/s\n", engine, pages / engine);
     std::printf("baseline QPdfWriter: %.3f s, %.1f pages/s\n", base, pages / base);

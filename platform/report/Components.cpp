@@ -28,15 +28,22 @@ DrawStyle textStyle(const TppCustomText &t)
     return s;
 }
 
-QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, const QString &field)
+QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, const QString &field,
+                       int *cache = nullptr, quint64 *cacheSerial = nullptr)
 {
     DataPipeline *p = explicitPipeline;
     if (!p && c.Report())
         p = c.Report()->dataPipeline();
     if (!p || field.isEmpty())
         return {};
-    if (const RowSnapshot *row = currentRow(p))
-        return row->value(field);
+    if (const RowSnapshot *row = currentRow(p)) {
+        if (!cache)
+            return row->value(field);
+        const int col = row->column(field, *cache, *cacheSerial);
+        if (col < 0)
+            return row->value(field); // throws with the field's name
+        return col < row->values.size() ? row->values[col] : QVariant();
+    }
     if (p->Eof())
         return {};
     return p->FieldValue(field);
@@ -105,7 +112,10 @@ void TppCustomText::render(RenderContext &ctx) const
     ctx.out->items.append(std::move(it));
 }
 
-QVariant TppDBText::FieldValue() const { return pipelineValue(*this, Pipeline, DataField); }
+QVariant TppDBText::FieldValue() const
+{
+    return pipelineValue(*this, Pipeline, DataField, &m_column, &m_columnSerial);
+}
 
 QString TppDBText::Text() const { return formatValue(FieldValue(), DisplayFormat, BlankWhenZero); }
 

@@ -86,6 +86,10 @@ public:
     /// The value of the field in the current row (the row being printed while the report runs).
     QVariant FieldValue() const;
     QString Text() const override;
+
+private:
+    mutable int m_column = -1;
+    mutable quint64 m_columnSerial = 0;
 };
 
 /// Text that wraps at its width and, with Stretch, grows downwards with its lines.

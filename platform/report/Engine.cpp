@@ -85,6 +85,21 @@ QVariant RowSnapshot::value(const QString &field) const
     return i < values.size() ? values[i] : QVariant();
 }
 
+int RowSnapshot::column(const QString &field, int &cache, quint64 &cacheSerial) const
+{
+    if (cacheSerial != serial || serial == 0) {
+        cache = index ? index->value(field.toLower(), -1) : -1;
+        cacheSerial = serial;
+    }
+    return cache;
+}
+
+quint64 RowSnapshot::nextSerial()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+
 const RowSnapshot *currentRow(const DataPipeline *p) { return rowRegistry().value(p, nullptr); }
 
 QDateTime RenderContext::printDateTime() const { return engine->printDateTime(); }
@@ -184,10 +199,19 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
         for (const DrawItem &it : L.items)
             height = std::max(height, double(it.y + std::max(0.f, it.h)));
     } else {
-        // A static band clips: objects starting below its height are dropped.
+        // A static band clips: texts and images that do not fit whole are dropped, boxes and rules cut.
+        const double h = band->Height;
         L.items.erase(std::remove_if(L.items.begin(), L.items.end(),
-                                     [&](const DrawItem &it) { return it.y >= band->Height - kEps; }),
+                                     [&](const DrawItem &it) {
+                                         if (it.y >= h - kEps)
+                                             return true;
+                                         return (it.kind == DrawItem::Text || it.kind == DrawItem::Image)
+                                                && it.y + it.h > h + kEps;
+                                     }),
                       L.items.end());
+        for (DrawItem &it : L.items)
+            if (it.y + it.h > h)
+                it.h = float(h - it.y);
         L.toBandBottom.clear();
         L.cuts.erase(std::remove_if(L.cuts.begin(), L.cuts.end(), [&](double c) { return c > band->Height; }), L.cuts.end());
     }
@@ -232,6 +256,7 @@ double Engine::renderSubReport(const TppSubReport &sub, double x, double y, Band
         const int n = int(p->FieldNames().size());
         RowSnapshot row;
         row.index = &idx;
+        row.serial = RowSnapshot::nextSerial();
         RowScope scope(p, &row);
         QList<TppDBCalc *> own;
         for (TppDBCalc *c : calcs)
@@ -359,10 +384,12 @@ void Engine::startPage()
 void Engine::finishPage()
 {
     TppBand *footer = m_report.FooterBand();
-    if (!fireAndCheck(footer))
-        return;
-    BandLayout L = layoutBand(footer, m_left);
-    emitRange(L, 0, 1e12, m_footerTop);
+    if (fireAndCheck(footer)) {
+        BandLayout L = layoutBand(footer, m_left);
+        emitRange(L, 0, 1e12, m_footerTop);
+    }
+    if (onPageFinished)
+        onPageFinished(m_pageIndex);
 }
 
 void Engine::newPage()
@@ -378,6 +405,7 @@ void Engine::run()
     m_left = m_report.PrinterSetup.MarginLeft;
     m_top = m_report.PrinterSetup.MarginTop;
     m_out.clear();
+    m_out.complete = false;
     m_out.paperSize = paper;
     m_openGroups.clear();
     if (m_top + m_report.PrinterSetup.MarginBottom >= m_paperH)
@@ -402,6 +430,7 @@ void Engine::run()
         const int n = int(p->FieldNames().size());
         RowSnapshot rows[2];
         rows[0].index = rows[1].index = &idx;
+        rows[0].serial = rows[1].serial = RowSnapshot::nextSerial();
         int cur = 0;
         std::vector<int> breakField(groups.size());
         for (int g = 0; g < groups.size(); ++g) {
@@ -477,6 +506,7 @@ void Engine::run()
     }
     m_openGroups.clear();
     placeBand(m_report.SummaryBand());
+    m_out.complete = true; // the last footer already knows the page count
     finishPage();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     ~Engine();
     /// Runs the report over its pipeline and fills the page set.
     void run();
+    /// Called when a page is complete (its footer placed), with its index.
+    std::function<void(int)> onPageFinished;
 
     // Used by RenderContext.
     double renderSubReport(const TppSubReport &sub, double x, double y, BandLayout &into);

@@ -50,7 +50,12 @@ struct RowSnapshot
 {
     QVector<QVariant> values;
     const QHash<QString, int> *index = nullptr; // lower-case field name -> column
+    quint64 serial = 0;                         // tells one index from another (column caches)
     QVariant value(const QString &field) const;
+    /// Column of a field (-1 when absent), remembered per caller in `cache`.
+    int column(const QString &field, int &cache, quint64 &cacheSerial) const;
+    /// A serial number for a newly built index.
+    static quint64 nextSerial();
 };
 
 /// Registered snapshots (per pipeline) that data elements read while the engine runs.

@@ -6,24 +6,20 @@
 
 namespace report {
 
+size_t qHash(const DrawStyle &s, size_t seed)
+{
+    return qHashMulti(seed, s.family, s.pointSize, s.bold, s.italic, s.underline, s.color.rgba(), s.fill.rgba(),
+                      s.penWidth, s.align);
+}
+
 int PageSet::styleIndex(const DrawStyle &s)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9")
-                            .arg(s.family)
-                            .arg(s.pointSize)
-                            .arg(int(s.bold))
-                            .arg(int(s.italic))
-                            .arg(int(s.underline))
-                            .arg(s.color.rgba())
-                            .arg(s.fill.rgba())
-                            .arg(s.penWidth)
-                            .arg(s.align);
-    auto it = m_styleKeys.constFind(key);
+    auto it = m_styleKeys.constFind(s);
     if (it != m_styleKeys.constEnd())
         return *it;
     styles.append(s);
     const int idx = int(styles.size()) - 1;
-    m_styleKeys.insert(key, idx);
+    m_styleKeys.insert(s, idx);
     return idx;
 }
 
@@ -40,6 +36,7 @@ int PageSet::imageIndex(const QImage &img)
 
 void PageSet::clear()
 {
+    complete = true;
     pages.clear();
     styles.clear();
     images.clear();
@@ -72,9 +69,10 @@ QString PageSet::fieldText(const DrawItem &item, int pageIndex) const
     case DrawItem::PageNo:
         return QString::number(pageIndex + 1);
     case DrawItem::PageCount:
-        return QString::number(pageCount());
+        return complete ? QString::number(pageCount()) : QStringLiteral("?");
     case DrawItem::PageNofM:
-        return pageNofMText(pageIndex + 1, pageCount());
+        return complete ? pageNofMText(pageIndex + 1, pageCount())
+                        : QStringLiteral("Página %1 de ?").arg(pageIndex + 1);
     case DrawItem::NoField:
         break;
     }

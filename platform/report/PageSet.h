@@ -24,6 +24,8 @@ struct DrawStyle
     bool operator==(const DrawStyle &) const = default;
 };
 
+size_t qHash(const DrawStyle &s, size_t seed = 0);
+
 /// One drawing object of a page. Coordinates are millimetres from the paper's top-left corner.
 struct DrawItem
 {
@@ -51,6 +53,8 @@ public:
     QVector<Page> pages;
     QVector<DrawStyle> styles;
     QVector<QImage> images;
+    /// False while the pages are still being generated (the page count is not known yet).
+    bool complete = true;
 
     int styleIndex(const DrawStyle &s);
     int imageIndex(const QImage &img);
@@ -66,7 +70,7 @@ public:
     QStringList pageTexts(int pageIndex) const;
 
 private:
-    QHash<QString, int> m_styleKeys;
+    QHash<DrawStyle, int> m_styleKeys;
     QHash<qint64, int> m_imageKeys;
 };
 

@@ -128,7 +128,16 @@ void TppReport::generate()
     auto pages = std::make_unique<PageSet>();
     const QDateTime now = QDateTime::currentDateTime();
     Engine engine(*this, *pages, now);
-    engine.run(); // on failure the previous pages stay as they were
+    engine.onPageFinished = [this](int index) { emit pageGenerated(index); };
+    m_generating = pages.get();
+    try {
+        engine.run(); // on failure the previous pages stay as they were
+    } catch (...) {
+        m_generating = nullptr;
+        emit pagesGenerated(); // views drop what they showed of the failed run
+        throw;
+    }
+    m_generating = nullptr;
     m_pages = std::move(pages);
     m_printDateTime = now;
     emit pagesGenerated();

@@ -113,6 +113,9 @@ public:
     void generate();
 
     const PageSet &Pages() const { return *m_pages; }
+    /// The pages of the generation under way (null when none is): the viewer shows the first page
+    /// before the whole report is done.
+    const PageSet *generatingPages() const { return m_generating; }
     int PageCount() const { return m_pages->pageCount(); }
     /// Date and time of the last generation (what "date of printing" shows).
     QDateTime PrintDateTime() const { return m_printDateTime; }
@@ -134,9 +137,12 @@ public:
 signals:
     /// Emitted after every generation.
     void pagesGenerated();
+    /// Emitted while generating, when page `index` (0-based) is complete.
+    void pageGenerated(int index);
 
 private:
     std::unique_ptr<PageSet> m_pages;
+    const PageSet *m_generating = nullptr;
     QDateTime m_printDateTime;
     QPointer<TppViewer> m_viewer;
 };

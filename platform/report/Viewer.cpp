@@ -63,12 +63,35 @@ void TppViewer::setReport(TppReport *report)
     if (report) {
         report->attachViewer(this);
         connect(report, &TppReport::pagesGenerated, this, &TppViewer::pagesReady);
+        connect(report, &TppReport::pageGenerated, this, &TppViewer::firstPagesReady);
     }
     updateGeometryOfPage();
     viewport()->update();
 }
 
-int TppViewer::PageCount() const { return m_report ? m_report->PageCount() : 0; }
+const PageSet *TppViewer::shownPages() const
+{
+    if (!m_report)
+        return nullptr;
+    if (const PageSet *g = m_report->generatingPages())
+        return g;
+    return &m_report->Pages();
+}
+
+int TppViewer::PageCount() const { return m_report ? shownPages()->pageCount() : 0; }
+
+void TppViewer::firstPagesReady(int index)
+{
+    // Show the first page at once; the rest of the report is still being generated.
+    if (index != 0)
+        return;
+    m_page = 0;
+    m_cache.clear();
+    updateGeometryOfPage();
+    setStatus(QStringLiteral("Gerando páginas..."));
+    if (isVisible())
+        viewport()->repaint();
+}
 
 void TppViewer::pagesReady()
 {
@@ -197,7 +220,7 @@ QImage TppViewer::renderCurrentPage() const
     img.setDotsPerMeterY(int(logicalDpiY() / 0.0254));
     img.fill(PageColor);
     QPainter p(&img);
-    paintPage(m_report->Pages(), m_page, p, pixelsPerMm(), img.logicalDpiY());
+    paintPage(*shownPages(), m_page, p, pixelsPerMm(), img.logicalDpiY());
     return img;
 }
 

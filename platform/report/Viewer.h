@@ -11,6 +11,7 @@ class QScrollBar;
 namespace report {
 
 class TppReport;
+class PageSet;
 
 enum TppZoomSetting { zsPageWidth, zsWholePage, zsPercentage };
 
@@ -99,6 +100,8 @@ protected:
 
 private:
     void pagesReady();
+    void firstPagesReady(int index);
+    const PageSet *shownPages() const;
     void setStatus(const QString &s);
     void updateGeometryOfPage();
     QSize pagePixelSize() const;

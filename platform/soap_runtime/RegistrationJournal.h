@@ -7,12 +7,14 @@
 
 namespace soaprt {
 
-struct JournalEntry {
-    QString kind;        // interface, action, options, method, parameter, class, type, property
-    QStringList fields;  // every item the call stored, in the order the call takes them
+struct JournalEntry
+{
+    QString kind;       // interface, action, options, method, parameter, class, type, property
+    QStringList fields; // every item the call stored, in the order the call takes them
 };
 
-class RegistrationJournal {
+class RegistrationJournal
+{
 public:
     void append(const QString &kind, const QStringList &fields) { m_entries.push_back({kind, fields}); }
     const std::vector<JournalEntry> &entries() const { return m_entries; }

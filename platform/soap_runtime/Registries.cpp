@@ -11,9 +11,15 @@ namespace soaprt {
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
 
-QString qualifiedName(const char *module, const char *name) { return u8(module) + QLatin1Char('.') + u8(name); }
+QString qualifiedName(const char *module, const char *name)
+{
+    return u8(module) + QLatin1Char('.') + u8(name);
+}
 
 QString operationsText(const InterfaceDesc &type)
 {
@@ -23,9 +29,9 @@ QString operationsText(const InterfaceDesc &type)
         QStringList params;
         for (int p = 0; p < op.paramCount; ++p) {
             const ParamDesc &pd = op.params[p];
-            const QString dir = pd.direction == ParamDirection::Var ? QStringLiteral("var ")
-                : pd.direction == ParamDirection::Out              ? QStringLiteral("out ")
-                                                                   : QString();
+            const QString dir = pd.direction == ParamDirection::Var   ? QStringLiteral("var ")
+                                : pd.direction == ParamDirection::Out ? QStringLiteral("out ")
+                                                                      : QString();
             params << dir + u8(pd.name) + QStringLiteral(": ") + u8(pd.type);
         }
         QString text = u8(op.name) + QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -79,13 +85,11 @@ QString InterfaceEntry::soapActionFor(const QString &operation) const
     return action.replace(QStringLiteral("%operationName%"), operation);
 }
 
-TInvokableClassRegistry::TInvokableClassRegistry(RegistrationJournal &journal)
-    : m_journal(journal)
-{
-}
+TInvokableClassRegistry::TInvokableClassRegistry(RegistrationJournal &journal) : m_journal(journal) {}
 
-void TInvokableClassRegistry::registerInterface(const InterfaceDesc &type, const QString &ns, const QString &wsdlEncoding,
-                                                const QString &documentation, const QString &externalName)
+void TInvokableClassRegistry::registerInterface(const InterfaceDesc &type, const QString &ns,
+                                                const QString &wsdlEncoding, const QString &documentation,
+                                                const QString &externalName)
 {
     const QString name = u8(type.name), guid = u8(type.guid);
     if (m_byName.contains(name) || m_byGuid.contains(guid))
@@ -133,7 +137,8 @@ void TInvokableClassRegistry::registerInvokeOptions(const InterfaceDesc &type, I
 }
 
 void TInvokableClassRegistry::registerMethodInfo(const InterfaceDesc &type, const QString &method,
-                                                 const QString &externalName, const QString &attributes, int flags)
+                                                 const QString &externalName, const QString &attributes,
+                                                 int flags)
 {
     InterfaceEntry &e = entryFor(type);
     if (!e.operation(method))
@@ -141,18 +146,21 @@ void TInvokableClassRegistry::registerMethodInfo(const InterfaceDesc &type, cons
     if (e.methodInfo(method))
         throw SoapError(QStringLiteral("method %1.%2 already has its info").arg(e.name, method));
     e.methods.push_back({method, externalName, attributes, flags});
-    m_journal.append(QStringLiteral("method"), {e.name, method, externalName, attributes, QString::number(flags)});
+    m_journal.append(QStringLiteral("method"),
+                     {e.name, method, externalName, attributes, QString::number(flags)});
 }
 
-void TInvokableClassRegistry::registerParamInfo(const InterfaceDesc &type, const QString &method, const QString &param,
-                                                const QString &externalName, const QString &attributes, int flags)
+void TInvokableClassRegistry::registerParamInfo(const InterfaceDesc &type, const QString &method,
+                                                const QString &param, const QString &externalName,
+                                                const QString &attributes, int flags)
 {
     InterfaceEntry &e = entryFor(type);
     if (!e.operation(method))
         throw SoapError(QStringLiteral("interface %1 has no operation %2").arg(e.name, method));
     for (const ParamInfo *p : e.paramInfos(method))
         if (p->name == param)
-            throw SoapError(QStringLiteral("parameter %1.%2.%3 already has its info").arg(e.name, method, param));
+            throw SoapError(
+                QStringLiteral("parameter %1.%2.%3 already has its info").arg(e.name, method, param));
     e.params.push_back({method, param, externalName, attributes, flags});
     m_journal.append(QStringLiteral("parameter"),
                      {e.name, method, param, externalName, attributes, QString::number(flags)});
@@ -176,15 +184,13 @@ QString TypeEntry::arrayItemName(const QString &property) const
 {
     static const QString prefix = QStringLiteral("[ArrayItemName=\"");
     for (const auto &p : externalPropNames)
-        if (p.property == property && p.externalText.startsWith(prefix) && p.externalText.endsWith(QStringLiteral("\"]")))
+        if (p.property == property && p.externalText.startsWith(prefix) &&
+            p.externalText.endsWith(QStringLiteral("\"]")))
             return p.externalText.mid(prefix.size(), p.externalText.size() - prefix.size() - 2);
     return QString();
 }
 
-TRemotableTypeRegistry::TRemotableTypeRegistry(RegistrationJournal &journal)
-    : m_journal(journal)
-{
-}
+TRemotableTypeRegistry::TRemotableTypeRegistry(RegistrationJournal &journal) : m_journal(journal) {}
 
 TypeEntry &TRemotableTypeRegistry::add(const TypeDesc &type, const QString &ns, const QString &registeredName,
                                        const QString &externalName, bool isClass)
@@ -206,28 +212,32 @@ TypeEntry &TRemotableTypeRegistry::add(const TypeDesc &type, const QString &ns, 
     return m_entries.back();
 }
 
-void TRemotableTypeRegistry::registerClass(const TypeDesc &type, const QString &ns, const QString &registeredName,
-                                           const QString &externalName, bool isScalar, ObjectMultiRef multiRef)
+void TRemotableTypeRegistry::registerClass(const TypeDesc &type, const QString &ns,
+                                           const QString &registeredName, const QString &externalName,
+                                           bool isScalar, ObjectMultiRef multiRef)
 {
     if (type.kind != TypeKind::Class)
         throw SoapError(QStringLiteral("%1 is not a record class").arg(u8(type.name)));
     if (type.base && !m_byType.contains(type.base))
-        throw SoapError(QStringLiteral("%1 is registered before its base class %2").arg(u8(type.name), u8(type.base->name)));
+        throw SoapError(QStringLiteral("%1 is registered before its base class %2")
+                            .arg(u8(type.name), u8(type.base->name)));
     TypeEntry &e = add(type, ns, registeredName, externalName, true);
     e.isScalar = isScalar;
     e.multiRef = multiRef;
     m_journal.append(QStringLiteral("class"),
                      {qualifiedName(type.module, type.name), ns, registeredName, externalName,
-                      isScalar ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("ocDefault")});
+                      isScalar ? QStringLiteral("true") : QStringLiteral("false"),
+                      QStringLiteral("ocDefault")});
 }
 
-void TRemotableTypeRegistry::registerType(const TypeDesc &type, const QString &ns, const QString &registeredName,
-                                          const QString &externalName)
+void TRemotableTypeRegistry::registerType(const TypeDesc &type, const QString &ns,
+                                          const QString &registeredName, const QString &externalName)
 {
     if (type.kind == TypeKind::Class)
         throw SoapError(QStringLiteral("%1 is a record class").arg(u8(type.name)));
     add(type, ns, registeredName, externalName, false);
-    m_journal.append(QStringLiteral("type"), {qualifiedName(type.module, type.name), ns, registeredName, externalName});
+    m_journal.append(QStringLiteral("type"),
+                     {qualifiedName(type.module, type.name), ns, registeredName, externalName});
 }
 
 void TRemotableTypeRegistry::registerExternalPropName(const TypeDesc &type, const QString &property,
@@ -245,9 +255,11 @@ void TRemotableTypeRegistry::registerExternalPropName(const TypeDesc &type, cons
         throw SoapError(QStringLiteral("class %1 has no property %2").arg(u8(type.name), property));
     for (const auto &p : e.externalPropNames)
         if (p.property == property)
-            throw SoapError(QStringLiteral("%1.%2 already has an external name").arg(u8(type.name), property));
+            throw SoapError(
+                QStringLiteral("%1.%2 already has an external name").arg(u8(type.name), property));
     e.externalPropNames.push_back({property, externalText});
-    m_journal.append(QStringLiteral("property"), {qualifiedName(type.module, type.name), property, externalText});
+    m_journal.append(QStringLiteral("property"),
+                     {qualifiedName(type.module, type.name), property, externalText});
 }
 
 int TRemotableTypeRegistry::classCount() const
@@ -258,7 +270,10 @@ int TRemotableTypeRegistry::classCount() const
     return n;
 }
 
-int TRemotableTypeRegistry::typeCount() const { return int(m_entries.size()) - classCount(); }
+int TRemotableTypeRegistry::typeCount() const
+{
+    return int(m_entries.size()) - classCount();
+}
 
 int TRemotableTypeRegistry::externalPropNameCount() const
 {
@@ -280,7 +295,8 @@ const TypeEntry *TRemotableTypeRegistry::find(const QString &module, const QStri
     return it == m_byModuleName.constEnd() ? nullptr : &m_entries[*it];
 }
 
-std::vector<const TypeEntry *> TRemotableTypeRegistry::findByXml(const QString &ns, const QString &xmlName) const
+std::vector<const TypeEntry *> TRemotableTypeRegistry::findByXml(const QString &ns,
+                                                                 const QString &xmlName) const
 {
     QList<int> hits = m_byXml.values(ns + QLatin1Char('\n') + xmlName);
     std::sort(hits.begin(), hits.end());
@@ -302,7 +318,8 @@ const TypeEntry *TRemotableTypeRegistry::findDataClass(const QString &module, co
 // ---- the run-time's registries
 
 namespace {
-struct Runtime {
+struct Runtime
+{
     RegistrationJournal journal;
     TInvokableClassRegistry invokable{journal};
     TRemotableTypeRegistry remotable{journal};
@@ -317,10 +334,25 @@ Runtime &runtime()
 }
 } // namespace
 
-TInvokableClassRegistry &InvRegistry() { return runtime().invokable; }
-TRemotableTypeRegistry &RemClassRegistry() { return runtime().remotable; }
-RegistrationJournal &registrationJournal() { return runtime().journal; }
-bool soapRuntimeActive() { return bool(g_runtime); }
-void shutdownSoapRuntime() { g_runtime.reset(); }
+TInvokableClassRegistry &InvRegistry()
+{
+    return runtime().invokable;
+}
+TRemotableTypeRegistry &RemClassRegistry()
+{
+    return runtime().remotable;
+}
+RegistrationJournal &registrationJournal()
+{
+    return runtime().journal;
+}
+bool soapRuntimeActive()
+{
+    return bool(g_runtime);
+}
+void shutdownSoapRuntime()
+{
+    g_runtime.reset();
+}
 
 } // namespace soaprt

@@ -6,10 +6,12 @@
 
 namespace soaprt {
 
-class SoapError : public std::runtime_error {
+class SoapError : public std::runtime_error
+{
 public:
-    explicit SoapError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit SoapError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:

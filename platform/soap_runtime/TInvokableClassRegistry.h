@@ -1,5 +1,6 @@
 #pragma once
-// The invokable-interface registry: interfaces with their namespaces, SOAP actions, options, method and parameter infos.
+// The invokable-interface registry: interfaces with their namespaces, SOAP actions, options, method and
+// parameter infos.
 
 #include "platform/soap_runtime/SoapTypes.h"
 
@@ -13,22 +14,25 @@ class RegistrationJournal;
 
 enum class InvokeOption { ioDocument };
 
-struct MethodInfo {
+struct MethodInfo
+{
     QString name;
     QString externalName;
-    QString attributes;  // e.g. [ReturnName="XResult"]
+    QString attributes; // e.g. [ReturnName="XResult"]
     int flags = 0;
 };
 
-struct ParamInfo {
+struct ParamInfo
+{
     QString method;
     QString name;
     QString externalName;
-    QString attributes;  // e.g. [Namespace="..."]
+    QString attributes; // e.g. [Namespace="..."]
     int flags = 0;
 };
 
-struct InterfaceEntry {
+struct InterfaceEntry
+{
     const InterfaceDesc *type = nullptr;
     QString name;
     QString guid;
@@ -38,7 +42,7 @@ struct InterfaceEntry {
     QString externalName;
     QString soapAction;
     bool hasSoapAction = false;
-    bool document = false;  // ioDocument registered
+    bool document = false; // ioDocument registered
     std::vector<MethodInfo> methods;
     std::vector<ParamInfo> params;
 
@@ -49,7 +53,8 @@ struct InterfaceEntry {
     QString soapActionFor(const QString &operation) const;
 };
 
-class TInvokableClassRegistry {
+class TInvokableClassRegistry
+{
 public:
     explicit TInvokableClassRegistry(RegistrationJournal &journal);
 

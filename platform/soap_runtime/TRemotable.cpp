@@ -9,7 +9,8 @@
 
 namespace soaprt {
 
-struct TRemotable::Slot {
+struct TRemotable::Slot
+{
     QString text;
     qint64 integer = 0;
     double real = 0;
@@ -29,39 +30,57 @@ namespace {
 const char *kindName(ValueKind kind)
 {
     switch (kind) {
-    case ValueKind::String: return "string";
-    case ValueKind::Variant: return "variant";
-    case ValueKind::Int: return "int";
-    case ValueKind::Short: return "short";
-    case ValueKind::UnsignedByte: return "unsignedByte";
-    case ValueKind::Long: return "long";
-    case ValueKind::Double: return "double";
-    case ValueKind::Boolean: return "boolean";
-    case ValueKind::Enumeration: return "enumeration";
-    case ValueKind::Decimal: return "decimal";
-    case ValueKind::DateTime: return "dateTime";
-    case ValueKind::Record: return "record";
-    case ValueKind::XmlDocument: return "XML document";
-    case ValueKind::RecordArray: return "array of records";
-    case ValueKind::StringArray: return "array of strings";
-    case ValueKind::IntArray: return "array of ints";
-    case ValueKind::EnumArray: return "array of enumeration values";
-    case ValueKind::VariantArray: return "array of values";
-    case ValueKind::ByteArray: return "byte array";
+    case ValueKind::String:
+        return "string";
+    case ValueKind::Variant:
+        return "variant";
+    case ValueKind::Int:
+        return "int";
+    case ValueKind::Short:
+        return "short";
+    case ValueKind::UnsignedByte:
+        return "unsignedByte";
+    case ValueKind::Long:
+        return "long";
+    case ValueKind::Double:
+        return "double";
+    case ValueKind::Boolean:
+        return "boolean";
+    case ValueKind::Enumeration:
+        return "enumeration";
+    case ValueKind::Decimal:
+        return "decimal";
+    case ValueKind::DateTime:
+        return "dateTime";
+    case ValueKind::Record:
+        return "record";
+    case ValueKind::XmlDocument:
+        return "XML document";
+    case ValueKind::RecordArray:
+        return "array of records";
+    case ValueKind::StringArray:
+        return "array of strings";
+    case ValueKind::IntArray:
+        return "array of ints";
+    case ValueKind::EnumArray:
+        return "array of enumeration values";
+    case ValueKind::VariantArray:
+        return "array of values";
+    case ValueKind::ByteArray:
+        return "byte array";
     }
     return "?";
 }
 
 bool isIntegerKind(ValueKind kind)
 {
-    return kind == ValueKind::Int || kind == ValueKind::Short || kind == ValueKind::UnsignedByte
-        || kind == ValueKind::Long;
+    return kind == ValueKind::Int || kind == ValueKind::Short || kind == ValueKind::UnsignedByte ||
+           kind == ValueKind::Long;
 }
 
 } // namespace
 
-TRemotable::TRemotable(const TypeDesc &classType)
-    : m_type(&classType)
+TRemotable::TRemotable(const TypeDesc &classType) : m_type(&classType)
 {
     if (classType.kind != TypeKind::Class)
         throw SoapError(QStringLiteral("%1 is not a record class").arg(QString::fromUtf8(classType.name)));
@@ -83,10 +102,17 @@ TRemotable::~TRemotable()
     for (int i = 0; i < data.propertyCount; ++i) {
         Slot &slot = m_slots[i];
         switch (data.properties[i].kind) {
-        case ValueKind::Decimal: slot.decimal.reset(); break;
-        case ValueKind::DateTime: slot.dateTime.reset(); break;
-        case ValueKind::Record: slot.record.reset(); break;
-        default: break;
+        case ValueKind::Decimal:
+            slot.decimal.reset();
+            break;
+        case ValueKind::DateTime:
+            slot.dateTime.reset();
+            break;
+        case ValueKind::Record:
+            slot.record.reset();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -96,7 +122,10 @@ std::unique_ptr<TRemotable> TRemotable::create(const TypeDesc &classType)
     return std::make_unique<TRemotable>(classType);
 }
 
-const TypeDesc &TRemotable::dataType() const { return m_type->base ? *m_type->base : *m_type; }
+const TypeDesc &TRemotable::dataType() const
+{
+    return m_type->base ? *m_type->base : *m_type;
+}
 
 bool TRemotable::isA(const TypeDesc &classType) const
 {
@@ -106,12 +135,16 @@ bool TRemotable::isA(const TypeDesc &classType) const
     return false;
 }
 
-int TRemotable::propertyCount() const { return dataType().propertyCount; }
+int TRemotable::propertyCount() const
+{
+    return dataType().propertyCount;
+}
 
 const PropertyDesc &TRemotable::property(int index) const
 {
     if (index < 0 || index >= propertyCount())
-        throw SoapError(QStringLiteral("%1 has no property number %2").arg(QString::fromUtf8(m_type->name)).arg(index));
+        throw SoapError(
+            QStringLiteral("%1 has no property number %2").arg(QString::fromUtf8(m_type->name)).arg(index));
     return dataType().properties[index];
 }
 
@@ -135,10 +168,10 @@ int TRemotable::index(QStringView name) const
 void TRemotable::checkKind(int index, ValueKind kind) const
 {
     const PropertyDesc &p = property(index);
-    const bool ok = p.kind == kind || (isIntegerKind(kind) && isIntegerKind(p.kind))
-        || (kind == ValueKind::String && p.kind == ValueKind::Variant)
-        || (kind == ValueKind::StringArray && p.kind == ValueKind::VariantArray)
-        || (kind == ValueKind::IntArray && p.kind == ValueKind::EnumArray);
+    const bool ok = p.kind == kind || (isIntegerKind(kind) && isIntegerKind(p.kind)) ||
+                    (kind == ValueKind::String && p.kind == ValueKind::Variant) ||
+                    (kind == ValueKind::StringArray && p.kind == ValueKind::VariantArray) ||
+                    (kind == ValueKind::IntArray && p.kind == ValueKind::EnumArray);
     if (!ok)
         throw SoapError(QStringLiteral("%1.%2 is of kind %3, not %4")
                             .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name),
@@ -173,10 +206,14 @@ bool TRemotable::isNil(int index) const
     if (slot.nil)
         return true;
     switch (p.kind) {
-    case ValueKind::Decimal: return !slot.decimal;
-    case ValueKind::DateTime: return !slot.dateTime;
-    case ValueKind::Record: return !slot.record;
-    default: return false;
+    case ValueKind::Decimal:
+        return !slot.decimal;
+    case ValueKind::DateTime:
+        return !slot.dateTime;
+    case ValueKind::Record:
+        return !slot.record;
+    default:
+        return false;
     }
 }
 
@@ -184,7 +221,8 @@ void TRemotable::setNil(int index)
 {
     const PropertyDesc &p = property(index);
     if (!(p.flags & pfNillable))
-        throw SoapError(QStringLiteral("%1.%2 is not nillable").arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name)));
+        throw SoapError(QStringLiteral("%1.%2 is not nillable")
+                            .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name)));
     Slot &slot = m_slots[index];
     slot.text.clear();
     slot.integer = 0;
@@ -200,39 +238,75 @@ void TRemotable::setNil(int index)
     slot.nil = true;
 }
 
-QString TRemotable::stringValue(int index) const { return readable(index, ValueKind::String).text; }
-void TRemotable::setString(int index, const QString &value) { writable(index, ValueKind::String).text = value; }
+QString TRemotable::stringValue(int index) const
+{
+    return readable(index, ValueKind::String).text;
+}
+void TRemotable::setString(int index, const QString &value)
+{
+    writable(index, ValueKind::String).text = value;
+}
 
-qint64 TRemotable::integerValue(int index) const { return readable(index, ValueKind::Long).integer; }
+qint64 TRemotable::integerValue(int index) const
+{
+    return readable(index, ValueKind::Long).integer;
+}
 
 void TRemotable::setInteger(int index, qint64 value)
 {
     checkKind(index, ValueKind::Long);
     qint64 low = std::numeric_limits<qint64>::min(), high = std::numeric_limits<qint64>::max();
     switch (property(index).kind) {
-    case ValueKind::Int: low = std::numeric_limits<qint32>::min(); high = std::numeric_limits<qint32>::max(); break;
-    case ValueKind::Short: low = -32768; high = 32767; break;
-    case ValueKind::UnsignedByte: low = 0; high = 255; break;
-    default: break;
+    case ValueKind::Int:
+        low = std::numeric_limits<qint32>::min();
+        high = std::numeric_limits<qint32>::max();
+        break;
+    case ValueKind::Short:
+        low = -32768;
+        high = 32767;
+        break;
+    case ValueKind::UnsignedByte:
+        low = 0;
+        high = 255;
+        break;
+    default:
+        break;
     }
     if (value < low || value > high)
         throw SoapError(QStringLiteral("%1 is out of range for %2.%3")
-                            .arg(value).arg(QString::fromUtf8(m_type->name), QString::fromUtf8(property(index).name)));
+                            .arg(value)
+                            .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(property(index).name)));
     writable(index, ValueKind::Long).integer = value;
 }
 
-double TRemotable::doubleValue(int index) const { return readable(index, ValueKind::Double).real; }
-void TRemotable::setDouble(int index, double value) { writable(index, ValueKind::Double).real = value; }
-bool TRemotable::booleanValue(int index) const { return readable(index, ValueKind::Boolean).integer != 0; }
-void TRemotable::setBoolean(int index, bool value) { writable(index, ValueKind::Boolean).integer = value ? 1 : 0; }
-int TRemotable::enumOrdinal(int index) const { return int(readable(index, ValueKind::Enumeration).integer); }
+double TRemotable::doubleValue(int index) const
+{
+    return readable(index, ValueKind::Double).real;
+}
+void TRemotable::setDouble(int index, double value)
+{
+    writable(index, ValueKind::Double).real = value;
+}
+bool TRemotable::booleanValue(int index) const
+{
+    return readable(index, ValueKind::Boolean).integer != 0;
+}
+void TRemotable::setBoolean(int index, bool value)
+{
+    writable(index, ValueKind::Boolean).integer = value ? 1 : 0;
+}
+int TRemotable::enumOrdinal(int index) const
+{
+    return int(readable(index, ValueKind::Enumeration).integer);
+}
 
 void TRemotable::setEnumOrdinal(int index, int ordinal)
 {
     checkKind(index, ValueKind::Enumeration);
     const TypeDesc &e = *property(index).type;
     if (ordinal < 0 || ordinal >= e.identifierCount)
-        throw SoapError(QStringLiteral("%1 is not an ordinal of %2").arg(ordinal).arg(QString::fromUtf8(e.name)));
+        throw SoapError(
+            QStringLiteral("%1 is not an ordinal of %2").arg(ordinal).arg(QString::fromUtf8(e.name)));
     writable(index, ValueKind::Enumeration).integer = ordinal;
 }
 
@@ -247,15 +321,31 @@ void TRemotable::setEnumIdentifier(int index, const QString &identifier)
     const TypeDesc &e = *property(index).type;
     const int ordinal = enumOrdinalOf(e, identifier);
     if (ordinal < 0)
-        throw SoapError(QStringLiteral("\"%1\" is not a value of %2").arg(identifier, QString::fromUtf8(e.name)));
+        throw SoapError(
+            QStringLiteral("\"%1\" is not a value of %2").arg(identifier, QString::fromUtf8(e.name)));
     writable(index, ValueKind::Enumeration).integer = ordinal;
 }
 
-TXSDecimal *TRemotable::decimal(int index) const { return readable(index, ValueKind::Decimal).decimal.get(); }
-void TRemotable::setDecimal(int index, std::unique_ptr<TXSDecimal> value) { writable(index, ValueKind::Decimal).decimal = std::move(value); }
-TXSDateTime *TRemotable::dateTime(int index) const { return readable(index, ValueKind::DateTime).dateTime.get(); }
-void TRemotable::setDateTime(int index, std::unique_ptr<TXSDateTime> value) { writable(index, ValueKind::DateTime).dateTime = std::move(value); }
-TRemotable *TRemotable::record(int index) const { return readable(index, ValueKind::Record).record.get(); }
+TXSDecimal *TRemotable::decimal(int index) const
+{
+    return readable(index, ValueKind::Decimal).decimal.get();
+}
+void TRemotable::setDecimal(int index, std::unique_ptr<TXSDecimal> value)
+{
+    writable(index, ValueKind::Decimal).decimal = std::move(value);
+}
+TXSDateTime *TRemotable::dateTime(int index) const
+{
+    return readable(index, ValueKind::DateTime).dateTime.get();
+}
+void TRemotable::setDateTime(int index, std::unique_ptr<TXSDateTime> value)
+{
+    writable(index, ValueKind::DateTime).dateTime = std::move(value);
+}
+TRemotable *TRemotable::record(int index) const
+{
+    return readable(index, ValueKind::Record).record.get();
+}
 
 void TRemotable::setRecord(int index, std::unique_ptr<TRemotable> value)
 {
@@ -264,16 +354,26 @@ void TRemotable::setRecord(int index, std::unique_ptr<TRemotable> value)
     if (value && !value->isA(*p.type))
         throw SoapError(QStringLiteral("%1.%2 takes a %3, not a %4")
                             .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name),
-                                 QString::fromUtf8(p.type->name), QString::fromUtf8(value->classType().name)));
+                                 QString::fromUtf8(p.type->name),
+                                 QString::fromUtf8(value->classType().name)));
     if (value.get() == this)
         throw SoapError(QStringLiteral("a record cannot own itself"));
     writable(index, ValueKind::Record).record = std::move(value);
 }
 
-QString TRemotable::xmlDocument(int index) const { return readable(index, ValueKind::XmlDocument).text; }
-void TRemotable::setXmlDocument(int index, const QString &xml) { writable(index, ValueKind::XmlDocument).text = xml; }
+QString TRemotable::xmlDocument(int index) const
+{
+    return readable(index, ValueKind::XmlDocument).text;
+}
+void TRemotable::setXmlDocument(int index, const QString &xml)
+{
+    writable(index, ValueKind::XmlDocument).text = xml;
+}
 
-const TRemotable::RecordList &TRemotable::records(int index) const { return readable(index, ValueKind::RecordArray).records; }
+const TRemotable::RecordList &TRemotable::records(int index) const
+{
+    return readable(index, ValueKind::RecordArray).records;
+}
 
 void TRemotable::setRecords(int index, RecordList values)
 {
@@ -283,13 +383,23 @@ void TRemotable::setRecords(int index, RecordList values)
         if (v && !v->isA(*p.type))
             throw SoapError(QStringLiteral("%1.%2 holds %3 items, not %4")
                                 .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name),
-                                     QString::fromUtf8(p.type->name), QString::fromUtf8(v->classType().name)));
+                                     QString::fromUtf8(p.type->name),
+                                     QString::fromUtf8(v->classType().name)));
     writable(index, ValueKind::RecordArray).records = std::move(values);
 }
 
-QStringList TRemotable::strings(int index) const { return readable(index, ValueKind::StringArray).strings; }
-void TRemotable::setStrings(int index, const QStringList &values) { writable(index, ValueKind::StringArray).strings = values; }
-QList<qint64> TRemotable::integers(int index) const { return readable(index, ValueKind::IntArray).integers; }
+QStringList TRemotable::strings(int index) const
+{
+    return readable(index, ValueKind::StringArray).strings;
+}
+void TRemotable::setStrings(int index, const QStringList &values)
+{
+    writable(index, ValueKind::StringArray).strings = values;
+}
+QList<qint64> TRemotable::integers(int index) const
+{
+    return readable(index, ValueKind::IntArray).integers;
+}
 
 void TRemotable::setIntegers(int index, const QList<qint64> &values)
 {
@@ -298,12 +408,19 @@ void TRemotable::setIntegers(int index, const QList<qint64> &values)
     if (p.kind == ValueKind::EnumArray)
         for (qint64 v : values)
             if (v < 0 || v >= p.type->identifierCount)
-                throw SoapError(QStringLiteral("%1 is not an ordinal of %2").arg(v).arg(QString::fromUtf8(p.type->name)));
+                throw SoapError(
+                    QStringLiteral("%1 is not an ordinal of %2").arg(v).arg(QString::fromUtf8(p.type->name)));
     writable(index, ValueKind::IntArray).integers = values;
 }
 
-QByteArray TRemotable::bytes(int index) const { return readable(index, ValueKind::ByteArray).bytes; }
-void TRemotable::setBytes(int index, const QByteArray &value) { writable(index, ValueKind::ByteArray).bytes = value; }
+QByteArray TRemotable::bytes(int index) const
+{
+    return readable(index, ValueKind::ByteArray).bytes;
+}
+void TRemotable::setBytes(int index, const QByteArray &value)
+{
+    writable(index, ValueKind::ByteArray).bytes = value;
+}
 
 int enumOrdinalOf(const TypeDesc &enumeration, const QString &identifier)
 {

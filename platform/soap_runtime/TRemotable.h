@@ -1,5 +1,6 @@
 #pragma once
-// A data-contract record: property values described by a class descriptor, specified flags, owned nested records.
+// A data-contract record: property values described by a class descriptor, specified flags, owned nested
+// records.
 
 #include "platform/soap_runtime/SoapTypes.h"
 
@@ -15,7 +16,8 @@ namespace soaprt {
 class TXSDecimal;
 class TXSDateTime;
 
-class TRemotable {
+class TRemotable
+{
 public:
     using RecordList = std::vector<std::unique_ptr<TRemotable>>;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The remotable-type registry: record classes, enumerations, arrays and named simple types with their XML names.
+// The remotable-type registry: record classes, enumerations, arrays and named simple types with their XML
+// names.
 
 #include "platform/soap_runtime/SoapTypes.h"
 
@@ -14,16 +15,18 @@ class RegistrationJournal;
 
 enum class ObjectMultiRef { ocDefault };
 
-struct ExternalPropName {
+struct ExternalPropName
+{
     QString property;
-    QString externalText;  // [ArrayItemName="X"]
+    QString externalText; // [ArrayItemName="X"]
 };
 
-struct TypeEntry {
+struct TypeEntry
+{
     const TypeDesc *type = nullptr;
     QString ns;
     QString registeredName;
-    QString externalName;  // empty when it equals the registered name
+    QString externalName; // empty when it equals the registered name
     bool isClass = false;
     bool isScalar = false;
     ObjectMultiRef multiRef = ObjectMultiRef::ocDefault;
@@ -34,7 +37,8 @@ struct TypeEntry {
     QString arrayItemName(const QString &property) const;
 };
 
-class TRemotableTypeRegistry {
+class TRemotableTypeRegistry
+{
 public:
     explicit TRemotableTypeRegistry(RegistrationJournal &journal);
 

@@ -6,7 +6,8 @@
 
 namespace soaprt {
 
-class TXSDateTime {
+class TXSDateTime
+{
 public:
     TXSDateTime() = default;
     // Throws SoapError when the text is not an xsd:dateTime.

@@ -5,7 +5,8 @@
 
 namespace soaprt {
 
-class TXSDecimal {
+class TXSDecimal
+{
 public:
     TXSDecimal() = default;
     // Throws SoapError when the text is not an xsd:decimal.

@@ -17,7 +17,10 @@ namespace {
 
 const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-QString u8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
 
 QString doubleText(double v)
 {
@@ -57,14 +60,17 @@ void writeNil(QXmlStreamWriter &w, const QString &ns, const QString &name)
 
 // Copies an XML fragment token by token under its own prefixes. Each element declares the prefixes it uses
 // that the fragment has not declared yet, so the copy stands on its own wherever it is put.
-class FragmentCopier {
+class FragmentCopier
+{
 public:
     explicit FragmentCopier(QXmlStreamWriter &w) : m_w(w) {}
 
     void copy(const QXmlStreamReader &r)
     {
         switch (r.tokenType()) {
-        case QXmlStreamReader::StartElement: start(r); break;
+        case QXmlStreamReader::StartElement:
+            start(r);
+            break;
         case QXmlStreamReader::EndElement:
             m_w.writeEndElement();
             if (!m_scopes.empty())
@@ -76,12 +82,15 @@ public:
             else
                 m_w.writeCharacters(r.text().toString());
             break;
-        case QXmlStreamReader::Comment: m_w.writeComment(r.text().toString()); break;
+        case QXmlStreamReader::Comment:
+            m_w.writeComment(r.text().toString());
+            break;
         case QXmlStreamReader::ProcessingInstruction:
             m_w.writeProcessingInstruction(r.processingInstructionTarget().toString(),
                                            r.processingInstructionData().toString());
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -153,23 +162,37 @@ void writeProperty(QXmlStreamWriter &w, const TRemotable &rec, int i)
     if (rec.isNil(i)) {
         if (p.flags & pfNillable)
             writeNil(w, ns, name);
-        return;  // a null reference that may not be nil has nothing to say
+        return; // a null reference that may not be nil has nothing to say
     }
     switch (p.kind) {
     case ValueKind::String:
-    case ValueKind::Variant: w.writeTextElement(ns, name, rec.stringValue(i)); break;
+    case ValueKind::Variant:
+        w.writeTextElement(ns, name, rec.stringValue(i));
+        break;
     case ValueKind::Int:
     case ValueKind::Short:
     case ValueKind::UnsignedByte:
-    case ValueKind::Long: w.writeTextElement(ns, name, QString::number(rec.integerValue(i))); break;
-    case ValueKind::Double: w.writeTextElement(ns, name, doubleText(rec.doubleValue(i))); break;
+    case ValueKind::Long:
+        w.writeTextElement(ns, name, QString::number(rec.integerValue(i)));
+        break;
+    case ValueKind::Double:
+        w.writeTextElement(ns, name, doubleText(rec.doubleValue(i)));
+        break;
     case ValueKind::Boolean:
         w.writeTextElement(ns, name, rec.booleanValue(i) ? QStringLiteral("true") : QStringLiteral("false"));
         break;
-    case ValueKind::Enumeration: w.writeTextElement(ns, name, rec.enumIdentifier(i)); break;
-    case ValueKind::Decimal: w.writeTextElement(ns, name, rec.decimal(i)->DecimalString()); break;
-    case ValueKind::DateTime: w.writeTextElement(ns, name, rec.dateTime(i)->NativeToXS()); break;
-    case ValueKind::ByteArray: w.writeTextElement(ns, name, QString::fromLatin1(rec.bytes(i).toBase64())); break;
+    case ValueKind::Enumeration:
+        w.writeTextElement(ns, name, rec.enumIdentifier(i));
+        break;
+    case ValueKind::Decimal:
+        w.writeTextElement(ns, name, rec.decimal(i)->DecimalString());
+        break;
+    case ValueKind::DateTime:
+        w.writeTextElement(ns, name, rec.dateTime(i)->NativeToXS());
+        break;
+    case ValueKind::ByteArray:
+        w.writeTextElement(ns, name, QString::fromLatin1(rec.bytes(i).toBase64()));
+        break;
     case ValueKind::Record:
         w.writeStartElement(ns, name);
         writeContent(w, *rec.record(i));
@@ -215,7 +238,8 @@ void writeProperty(QXmlStreamWriter &w, const TRemotable &rec, int i)
             texts = rec.strings(i);
         } else {
             for (qint64 v : rec.integers(i))
-                texts << (p.kind == ValueKind::EnumArray ? enumIdentifierOf(*p.type, int(v)) : QString::number(v));
+                texts << (p.kind == ValueKind::EnumArray ? enumIdentifierOf(*p.type, int(v))
+                                                         : QString::number(v));
         }
         const QString item = itemElementName(p);
         const QString iNs = itemNs(p, owner);
@@ -241,7 +265,8 @@ void writeContent(QXmlStreamWriter &w, const TRemotable &rec)
 
 [[noreturn]] void fail(const QXmlStreamReader &r, const QString &what)
 {
-    throw SoapError(QStringLiteral("%1 (line %2, column %3)").arg(what).arg(r.lineNumber()).arg(r.columnNumber()));
+    throw SoapError(
+        QStringLiteral("%1 (line %2, column %3)").arg(what).arg(r.lineNumber()).arg(r.columnNumber()));
 }
 
 void checkReader(const QXmlStreamReader &r)
@@ -315,11 +340,15 @@ void readScalar(QXmlStreamReader &r, TRemotable &rec, int i)
     try {
         switch (p.kind) {
         case ValueKind::String:
-        case ValueKind::Variant: rec.setString(i, text); break;
+        case ValueKind::Variant:
+            rec.setString(i, text);
+            break;
         case ValueKind::Int:
         case ValueKind::Short:
         case ValueKind::UnsignedByte:
-        case ValueKind::Long: rec.setInteger(i, parseInteger(r, text, p)); break;
+        case ValueKind::Long:
+            rec.setInteger(i, parseInteger(r, text, p));
+            break;
         case ValueKind::Double: {
             const QString t = text.trimmed();
             double v = 0;
@@ -347,9 +376,15 @@ void readScalar(QXmlStreamReader &r, TRemotable &rec, int i)
                 fail(r, QStringLiteral("\"%1\" is not a valid value for %2").arg(text, u8(p.name)));
             break;
         }
-        case ValueKind::Enumeration: rec.setEnumIdentifier(i, text.trimmed()); break;
-        case ValueKind::Decimal: rec.setDecimal(i, std::make_unique<TXSDecimal>(text)); break;
-        case ValueKind::DateTime: rec.setDateTime(i, std::make_unique<TXSDateTime>(text)); break;
+        case ValueKind::Enumeration:
+            rec.setEnumIdentifier(i, text.trimmed());
+            break;
+        case ValueKind::Decimal:
+            rec.setDecimal(i, std::make_unique<TXSDecimal>(text));
+            break;
+        case ValueKind::DateTime:
+            rec.setDateTime(i, std::make_unique<TXSDateTime>(text));
+            break;
         case ValueKind::ByteArray: {
             auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
@@ -358,7 +393,8 @@ void readScalar(QXmlStreamReader &r, TRemotable &rec, int i)
             rec.setBytes(i, *decoded);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } catch (const SoapError &e) {
         if (e.message().contains(QStringLiteral("(line ")))
@@ -375,7 +411,9 @@ void readSimpleArray(QXmlStreamReader &r, TRemotable &rec, int i)
     while (r.readNextStartElement()) {
         const QString t = elementText(r);
         switch (p.kind) {
-        case ValueKind::IntArray: values << parseInteger(r, t, p); break;
+        case ValueKind::IntArray:
+            values << parseInteger(r, t, p);
+            break;
         case ValueKind::EnumArray: {
             const int ordinal = enumOrdinalOf(*p.type, t.trimmed());
             if (ordinal < 0)
@@ -383,7 +421,9 @@ void readSimpleArray(QXmlStreamReader &r, TRemotable &rec, int i)
             values << ordinal;
             break;
         }
-        default: texts << t; break;
+        default:
+            texts << t;
+            break;
         }
     }
     checkReader(r);
@@ -395,7 +435,7 @@ void readSimpleArray(QXmlStreamReader &r, TRemotable &rec, int i)
 
 void readContent(QXmlStreamReader &r, TRemotable &rec)
 {
-    std::map<int, TRemotable::RecordList> repeated;  // unbounded record arrays collect their items here
+    std::map<int, TRemotable::RecordList> repeated; // unbounded record arrays collect their items here
     while (r.readNextStartElement()) {
         const QString name = r.name().toString();
         int i = rec.indexOf(name);
@@ -431,8 +471,12 @@ void readContent(QXmlStreamReader &r, TRemotable &rec)
             continue;
         }
         switch (p.kind) {
-        case ValueKind::Record: rec.setRecord(i, readRecordElement(r, *p.type)); break;
-        case ValueKind::XmlDocument: rec.setXmlDocument(i, captureFragment(r, p.flags & pfElementRef)); break;
+        case ValueKind::Record:
+            rec.setRecord(i, readRecordElement(r, *p.type));
+            break;
+        case ValueKind::XmlDocument:
+            rec.setXmlDocument(i, captureFragment(r, p.flags & pfElementRef));
+            break;
         case ValueKind::RecordArray: {
             TRemotable::RecordList items;
             while (r.readNextStartElement()) {
@@ -450,8 +494,12 @@ void readContent(QXmlStreamReader &r, TRemotable &rec)
         case ValueKind::StringArray:
         case ValueKind::VariantArray:
         case ValueKind::IntArray:
-        case ValueKind::EnumArray: readSimpleArray(r, rec, i); break;
-        default: readScalar(r, rec, i); break;
+        case ValueKind::EnumArray:
+            readSimpleArray(r, rec, i);
+            break;
+        default:
+            readScalar(r, rec, i);
+            break;
         }
     }
     checkReader(r);

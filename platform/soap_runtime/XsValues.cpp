@@ -24,9 +24,15 @@ void detail::notifyRelease(const void *object)
         g_releaseHook(object);
 }
 
-TXSDecimal::TXSDecimal(const QString &lexical) { setDecimalString(lexical); }
+TXSDecimal::TXSDecimal(const QString &lexical)
+{
+    setDecimalString(lexical);
+}
 
-TXSDecimal::~TXSDecimal() { detail::notifyRelease(this); }
+TXSDecimal::~TXSDecimal()
+{
+    detail::notifyRelease(this);
+}
 
 bool TXSDecimal::isValidLexical(const QString &text)
 {
@@ -42,11 +48,20 @@ void TXSDecimal::setDecimalString(const QString &lexical)
     m_lexical = text;
 }
 
-double TXSDecimal::toDouble() const { return m_lexical.toDouble(); }
+double TXSDecimal::toDouble() const
+{
+    return m_lexical.toDouble();
+}
 
-TXSDateTime::TXSDateTime(const QString &lexical) { XSToNative(lexical); }
+TXSDateTime::TXSDateTime(const QString &lexical)
+{
+    XSToNative(lexical);
+}
 
-TXSDateTime::~TXSDateTime() { detail::notifyRelease(this); }
+TXSDateTime::~TXSDateTime()
+{
+    detail::notifyRelease(this);
+}
 
 void TXSDateTime::XSToNative(const QString &lexical)
 {

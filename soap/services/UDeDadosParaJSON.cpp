@@ -11,7 +11,8 @@ extern const int kFieldMapRowCount;
 
 TDeDadosParaJSON::TDeDadosParaJSON(const QString &ANomeColunaDataSet, TJSONTipoCampo ATipoDoCampoJSon,
                                    const QString &ANomeColunaAPI)
-    : m_nomeColunaDataSet(ANomeColunaDataSet), m_tipoDoCampoJSON(ATipoDoCampoJSon), m_nomeColunaAPI(ANomeColunaAPI)
+    : m_nomeColunaDataSet(ANomeColunaDataSet), m_tipoDoCampoJSON(ATipoDoCampoJSon),
+      m_nomeColunaAPI(ANomeColunaAPI)
 {
 }
 
@@ -40,7 +41,10 @@ EntryReleaser g_releaser = defaultReleaser;
 
 } // namespace
 
-FieldMapList *fieldMap(FieldMap which) { return g_lists.at(which).get(); }
+FieldMapList *fieldMap(FieldMap which)
+{
+    return g_lists.at(which).get();
+}
 
 EntryReleaser setEntryReleaser(EntryReleaser releaser)
 {

@@ -1,5 +1,6 @@
 #pragma once
-// The boleto field maps: the suite's receivable-title columns translated into the fields of a boleto registration API.
+// The boleto field maps: the suite's receivable-title columns translated into the fields of a boleto
+// registration API.
 
 #include <QString>
 #include <memory>
@@ -11,9 +12,11 @@ namespace soap {
 enum class TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateTime, tpMoney };
 
 // One field: the data set's column, the JSON type and the API's field name.
-class TDeDadosParaJSON {
+class TDeDadosParaJSON
+{
 public:
-    TDeDadosParaJSON(const QString &ANomeColunaDataSet, TJSONTipoCampo ATipoDoCampoJSon, const QString &ANomeColunaAPI);
+    TDeDadosParaJSON(const QString &ANomeColunaDataSet, TJSONTipoCampo ATipoDoCampoJSon,
+                     const QString &ANomeColunaAPI);
 
     const QString &NomeColunaDataSet() const { return m_nomeColunaDataSet; }
     void setNomeColunaDataSet(const QString &value) { m_nomeColunaDataSet = value; }
@@ -29,7 +32,8 @@ private:
 };
 
 // A string list whose entries own their objects: appended in order, duplicate and empty keys allowed.
-class FieldMapList {
+class FieldMapList
+{
 public:
     void append(const QString &key, std::unique_ptr<TDeDadosParaJSON> object);
     int count() const { return int(m_entries.size()); }
@@ -45,7 +49,8 @@ private:
 };
 
 // Generated rows of the five lists.
-struct FieldMapRow {
+struct FieldMapRow
+{
     int list;
     const char *key;
     const char *column;

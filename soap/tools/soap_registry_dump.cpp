@@ -1,6 +1,6 @@
-// soap-registry-dump: runs the contract modules' registration steps as a library load runs them and prints every
-// registration call, one a line, in the order it happened: the kind, then the stored items, tab-separated.
-// With --summary it prints the number of calls of each kind instead.
+// soap-registry-dump: runs the contract modules' registration steps as a library load runs them and prints
+// every registration call, one a line, in the order it happened: the kind, then the stored items,
+// tab-separated. With --summary it prints the number of calls of each kind instead.
 
 #include "platform/soap_runtime/RegistrationJournal.h"
 #include "platform/soap_runtime/SoapError.h"
@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     out.setEncoding(QStringConverter::Utf8);
     if (summary) {
         static const char *const kinds[] = {"interface", "action", "options", "method",
-                                            "parameter", "class", "type", "property"};
+                                            "parameter", "class",  "type",    "property"};
         for (const char *kind : kinds)
             out << kind << '\t' << journal.count(QString::fromLatin1(kind)) << '\n';
         out << "total\t" << journal.entries().size() << '\n';

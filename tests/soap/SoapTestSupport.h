@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers of the contract tests: a loaded library's registrations, and records filled with sample values.
+// Shared helpers of the contract tests: a loaded library's registrations, and records filled with sample
+// values.
 
 #include "platform/soap_runtime/SoapRuntime.h"
 #include "platform/soap_runtime/TRemotable.h"
@@ -8,7 +9,8 @@
 #include <gtest/gtest.h>
 
 // Runs the load steps before each test and the unload steps after it, as a host's load and release do.
-class LoadedLibrary : public ::testing::Test {
+class LoadedLibrary : public ::testing::Test
+{
 protected:
     void SetUp() override { soap::registerAll(); }
     void TearDown() override { soap::releaseAll(); }

@@ -1,9 +1,8 @@
-// The generated records: property shapes of the telling records, wire behaviour, round trips, destruction order.
-
-#include "SoapTestSupport.h"
+// The generated records: property shapes of the telling records, wire behaviour, round trips, destruction
+// order.
 
 #include "../platform/soap_runtime/XmlProbe.h"
-
+#include "SoapTestSupport.h"
 #include "platform/soap_runtime/ReleaseTrace.h"
 #include "platform/soap_runtime/TXSDecimal.h"
 #include "platform/soap_runtime/XmlSerializer.h"
@@ -15,11 +14,12 @@ using namespace soaprt;
 
 namespace {
 
-struct PropRow {
+struct PropRow
+{
     const char *name;
     ValueKind kind;
     int flags;
-    const char *type;  // declared name of the record, enumeration or array item, or nullptr
+    const char *type; // declared name of the record, enumeration or array item, or nullptr
 };
 
 void expectProperties(const TypeDesc &t, const std::vector<PropRow> &rows)
@@ -37,7 +37,10 @@ void expectProperties(const TypeDesc &t, const std::vector<PropRow> &rows)
 }
 
 std::vector<const void *> g_released;
-void recordRelease(const void *object) { g_released.push_back(object); }
+void recordRelease(const void *object)
+{
+    g_released.push_back(object);
+}
 
 } // namespace
 
@@ -61,7 +64,7 @@ TEST(ContractRecords, TellingRecordsHaveTheirPropertiesInOrder)
     ASSERT_EQ(motorista.propertyCount, 30);
     EXPECT_STREQ(motorista.properties[0].name, "Ativo");
     EXPECT_EQ(motorista.properties[0].flags, 5);
-    EXPECT_STREQ(motorista.properties[28].type->name, "Empresa2");  // Transportador
+    EXPECT_STREQ(motorista.properties[28].type->name, "Empresa2"); // Transportador
     EXPECT_STREQ(motorista.properties[19].arrayType->name, "ArrayOfMotoristaContato");
     EXPECT_STREQ(motorista.properties[16].type->name, "Escolaridade");
     EXPECT_EQ(motorista.properties[16].flags, 5);
@@ -83,14 +86,18 @@ TEST(ContractRecords, GenericWrappersHaveTheirFixedShape)
         const soap::ContractModule *m = soap::findContractModule(QString::fromLatin1(module));
         for (std::uint32_t i = 0; i < m->typeCount; ++i) {
             const TypeDesc &t = m->types[i];
-            if (t.kind != TypeKind::Class || t.base || QLatin1StringView(t.ns) != contractNs("SGT.WebService"))
+            if (t.kind != TypeKind::Class || t.base ||
+                QLatin1StringView(t.ns) != contractNs("SGT.WebService"))
                 continue;
             const QString xml = QString::fromUtf8(t.xmlName);
             if (xml.startsWith(QStringLiteral("RetornoOf"))) {
                 ++retorno;
                 ASSERT_EQ(t.propertyCount, 5) << t.name;
                 const ValueKind payload = t.properties[3].kind;
-                const int expected = (payload == ValueKind::Int || payload == ValueKind::Boolean || payload == ValueKind::Enumeration) ? 1 : 5;
+                const int expected = (payload == ValueKind::Int || payload == ValueKind::Boolean ||
+                                      payload == ValueKind::Enumeration)
+                                         ? 1
+                                         : 5;
                 EXPECT_EQ(t.properties[3].flags, expected) << module << "." << t.name;
                 EXPECT_STREQ(t.properties[0].name, "CodigoMensagem");
                 EXPECT_STREQ(t.properties[4].name, "Status");
@@ -110,14 +117,15 @@ TEST(ContractRecords, GenericWrappersHaveTheirFixedShape)
 
 TEST(ContractRecords, NewRecordSendsNoOptionalPropertyWhileBookingSendsAll)
 {
-    struct Row {
+    struct Row
+    {
         const char *module, *cls;
-        int elements;  // on the wire for a new record
+        int elements; // on the wire for a new record
     };
     const Row rows[] = {
         {"WSCargas", "Veiculo4", 0},
         {"WSCargas", "CargaIntegracao2", 0},
-        {"WSCargas", "BookingContainerDetails2", 3},  // the three strings; the null dateTimes cannot be sent
+        {"WSCargas", "BookingContainerDetails2", 3}, // the three strings; the null dateTimes cannot be sent
         {"WS_CEP", "CepStruct", 6},
         {"WS_PamCard", "requestTO", 0},
     };
@@ -144,7 +152,7 @@ TEST(ContractRecords, SpecifiedEmptyAndNilOnTheWire)
     auto veiculo = TRemotable::create(typeOf("WSCargas", "Veiculo4"));
     veiculo->setString(veiculo->index(u"Placa"), QString());
     veiculo->setRecord(veiculo->index(u"Transportador"), nullptr);
-    veiculo->setDecimal(veiculo->index(u"CapacidadeMaximaTanque"), nullptr);  // optional, not nillable
+    veiculo->setDecimal(veiculo->index(u"CapacidadeMaximaTanque"), nullptr); // optional, not nillable
     const QByteArray xml = recordToXml(*veiculo);
     const ElementProbe placa = probe(xml, QStringLiteral("Placa"));
     EXPECT_TRUE(placa.present && !placa.nil && placa.text.isEmpty()) << xml.toStdString();
@@ -182,7 +190,8 @@ TEST(ContractRecords, PamCardRequestAndFields)
 
 TEST(ContractRecords, EnumerationsKeepTheirIdentifiers)
 {
-    struct Row {
+    struct Row
+    {
         const char *module, *enumeration;
         int ordinal;
         const char *identifier;
@@ -201,7 +210,8 @@ TEST(ContractRecords, EnumerationsKeepTheirIdentifiers)
     };
     for (const Row &r : rows) {
         const TypeDesc &e = typeOf(r.module, r.enumeration);
-        EXPECT_EQ(enumIdentifierOf(e, r.ordinal), QString::fromUtf8(r.identifier)) << r.module << "." << r.enumeration;
+        EXPECT_EQ(enumIdentifierOf(e, r.ordinal), QString::fromUtf8(r.identifier))
+            << r.module << "." << r.enumeration;
         EXPECT_EQ(enumOrdinalOf(e, QString::fromUtf8(r.identifier)), r.ordinal);
     }
     EXPECT_EQ(typeOf("WSCargas", "TipoIntegracao").identifierCount, 117);
@@ -211,7 +221,8 @@ TEST(ContractRecords, EnumerationsKeepTheirIdentifiers)
     auto banco = TRemotable::create(typeOf("WSMDFe", "DadosBancarios2"));
     int tipo = -1;
     for (int i = 0; i < banco->propertyCount(); ++i)
-        if (banco->property(i).kind == ValueKind::Enumeration && QLatin1StringView(banco->property(i).type->name) == QLatin1StringView("TipoContaBanco"))
+        if (banco->property(i).kind == ValueKind::Enumeration &&
+            QLatin1StringView(banco->property(i).type->name) == QLatin1StringView("TipoContaBanco"))
             tipo = i;
     ASSERT_GE(tipo, 0);
     EXPECT_EQ(banco->enumIdentifier(tipo), QStringLiteral("Nenhum"));
@@ -275,8 +286,8 @@ TEST(ContractRecords, VeiculoReleasesArraysThenReferencesInDeclarationOrder)
                 veiculo->setDecimal(i, std::move(d));
             }
         }
-        EXPECT_EQ(arrays.size(), 4u);       // Anexos, Equipamentos, Motoristas, Reboques
-        EXPECT_EQ(references.size(), 11u);  // CapacidadeMaximaTanque ... ValorContainerAverbacao
+        EXPECT_EQ(arrays.size(), 4u);      // Anexos, Equipamentos, Motoristas, Reboques
+        EXPECT_EQ(references.size(), 11u); // CapacidadeMaximaTanque ... ValorContainerAverbacao
         expected.push_back(veiculo.get());
         expected.insert(expected.end(), arrays.begin(), arrays.end());
         expected.insert(expected.end(), references.begin(), references.end());
@@ -298,16 +309,17 @@ TEST(ContractRecords, TransportModulesHoldTheirClassesPropertiesAndFlags)
                 continue;
             ++classes;
             if (t.base)
-                continue;  // element classes add no property
+                continue; // element classes add no property
             xmlTypes.insert(QString::fromUtf8(t.ns) + QLatin1Char(' ') + QString::fromUtf8(t.xmlName));
             namespaces.insert(QString::fromUtf8(t.ns));
             properties += t.propertyCount;
             for (int p = 0; p < t.propertyCount; ++p) {
                 const PropertyDesc &d = t.properties[p];
                 arrays += d.arrayType != nullptr;
-                const bool scalar = d.kind == ValueKind::Int || d.kind == ValueKind::Long || d.kind == ValueKind::Double
-                    || d.kind == ValueKind::Boolean || d.kind == ValueKind::Decimal || d.kind == ValueKind::DateTime
-                    || d.kind == ValueKind::Enumeration;
+                const bool scalar = d.kind == ValueKind::Int || d.kind == ValueKind::Long ||
+                                    d.kind == ValueKind::Double || d.kind == ValueKind::Boolean ||
+                                    d.kind == ValueKind::Decimal || d.kind == ValueKind::DateTime ||
+                                    d.kind == ValueKind::Enumeration;
                 if (scalar && d.flags == 5)
                     ++nillableScalars[d.kind];
             }
@@ -340,9 +352,15 @@ TEST(ContractRecords, SameXmlTypeSameShapeInEveryModule)
             QString shape;
             for (int p = 0; p < t.propertyCount; ++p) {
                 const PropertyDesc &d = t.properties[p];
-                shape += QStringLiteral("%1:%2:%3:%4:%5;").arg(QString::fromUtf8(d.name)).arg(int(d.kind)).arg(d.flags)
-                             .arg(d.type ? QString::fromUtf8(d.type->ns) + QString::fromUtf8(d.type->xmlName) : QString())
-                             .arg(d.arrayType ? QString::fromUtf8(d.arrayType->ns) + QString::fromUtf8(d.arrayType->xmlName) : QString());
+                shape += QStringLiteral("%1:%2:%3:%4:%5;")
+                             .arg(QString::fromUtf8(d.name))
+                             .arg(int(d.kind))
+                             .arg(d.flags)
+                             .arg(d.type ? QString::fromUtf8(d.type->ns) + QString::fromUtf8(d.type->xmlName)
+                                         : QString())
+                             .arg(d.arrayType ? QString::fromUtf8(d.arrayType->ns) +
+                                                    QString::fromUtf8(d.arrayType->xmlName)
+                                              : QString());
             }
             const QString key = QString::fromUtf8(t.ns) + QLatin1Char(' ') + QString::fromUtf8(t.xmlName);
             auto [it, inserted] = shapeOf.emplace(key, shape);

@@ -1,7 +1,6 @@
 // The boleto field maps built at load and released at unload.
 
 #include "SoapTestSupport.h"
-
 #include "soap/services/UDeDadosParaJSON.h"
 
 using namespace soap;
@@ -47,13 +46,16 @@ TEST_F(FieldMaps, FiveListsInOrderWithTheirEntries)
     EXPECT_EQ(cedente.key(10), QStringLiteral("CedenteEmail"));
     EXPECT_TRUE(cedente.object(10)->NomeColunaAPI().isEmpty());
     EXPECT_TRUE(cedente.object(10)->NomeColunaDataSet().isEmpty());
-    EXPECT_EQ(fieldMap(CamposConvenio)->object(fieldMap(CamposConvenio)->indexOf(QStringLiteral("ConvenioDensidaDeRemessa")))->TipoDoCampoJSON(),
+    EXPECT_EQ(fieldMap(CamposConvenio)
+                  ->object(fieldMap(CamposConvenio)->indexOf(QStringLiteral("ConvenioDensidaDeRemessa")))
+                  ->TipoDoCampoJSON(),
               TJSONTipoCampo::tpInteger);
 }
 
 TEST_F(FieldMaps, TypesOfTheFields)
 {
-    struct Where {
+    struct Where
+    {
         int list;
         QString key;
     };
@@ -62,7 +64,8 @@ TEST_F(FieldMaps, TypesOfTheFields)
         const FieldMapList &list = *fieldMap(FieldMap(l));
         for (int i = 0; i < list.count(); ++i) {
             const TJSONTipoCampo t = list.object(i)->TipoDoCampoJSON();
-            const QString name = list.object(i)->NomeColunaAPI().isEmpty() ? list.key(i) : list.object(i)->NomeColunaAPI();
+            const QString name =
+                list.object(i)->NomeColunaAPI().isEmpty() ? list.key(i) : list.object(i)->NomeColunaAPI();
             if (t == TJSONTipoCampo::tpMoney)
                 money.push_back({l, name});
             if (t == TJSONTipoCampo::tpInteger && l != CamposConvenio)
@@ -74,7 +77,8 @@ TEST_F(FieldMaps, TypesOfTheFields)
     ASSERT_EQ(integers.size(), 1u);
     EXPECT_EQ(integers[0].key, QStringLiteral("TipoImpressao"));
     const FieldMapList &conta = *fieldMap(CamposConta);
-    EXPECT_EQ(conta.object(conta.indexOf(QStringLiteral("ContaValidacaoAtiva")))->TipoDoCampoJSON(), TJSONTipoCampo::tpBoolean);
+    EXPECT_EQ(conta.object(conta.indexOf(QStringLiteral("ContaValidacaoAtiva")))->TipoDoCampoJSON(),
+              TJSONTipoCampo::tpBoolean);
 }
 
 TEST(FieldMapRelease, AFailingEntryDoesNotStopTheOthers)

@@ -1,7 +1,6 @@
 // What a load registers: the totals, each module's share, order, a second entry, a new load, the interfaces.
 
 #include "SoapTestSupport.h"
-
 #include "platform/soap_runtime/RegistrationJournal.h"
 #include "platform/soap_runtime/SoapError.h"
 #include "platform/soap_runtime/TInvokableClassRegistry.h"
@@ -58,14 +57,19 @@ TEST_F(Registration, TotalsAfterLoad)
 
 TEST_F(Registration, EachModuleRegistersItsShareInLoadOrder)
 {
-    struct Row {
+    struct Row
+    {
         const char *module;
         QStringList interfaces;
         int classes, types, propNames;
     };
     const Row rows[] = {
         {"WS_CEP", {"IXKTCep"}, 1, 1, 0},
-        {"WSIntegracaoRavex", {"SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet", "SiviraFullWebServiceHttpPost"}, 35, 16, 6},
+        {"WSIntegracaoRavex",
+         {"SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet", "SiviraFullWebServiceHttpPost"},
+         35,
+         16,
+         6},
         {"WSIntegracaoSafeTrace", {"LeitorCarnesWS"}, 0, 0, 0},
         {"WSCargas", {"ICargas"}, 468, 180, 117},
         {"WSNFe", {"INFe"}, 174, 80, 32},
@@ -115,10 +119,10 @@ TEST_F(Registration, SecondEntryOfAStepAndOfTheLoadRegistersNothing)
         EXPECT_NO_THROW(soap::runRegistrationStep(*m)) << m->name;
     EXPECT_EQ(journalLines(), before);
     for (const auto *m : soap::contractModules())
-        soap::finalizeModule(*m);  // balances the second entries
+        soap::finalizeModule(*m); // balances the second entries
     soap::registerAll();
     EXPECT_EQ(journalLines(), before);
-    soap::releaseAll();  // balances the second registerAll; the registries stay
+    soap::releaseAll(); // balances the second registerAll; the registries stay
     EXPECT_TRUE(soapRuntimeActive());
     EXPECT_EQ(journalLines(), before);
 }
@@ -134,7 +138,8 @@ TEST_F(Registration, ALaterLoadStartsFromNewRegistries)
 
 TEST_F(Registration, InterfaceStyleAndActions)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         QString ns, encoding, action;
         bool document;
@@ -146,7 +151,8 @@ TEST_F(Registration, InterfaceStyleAndActions)
         {"SiviraFullWebServiceSoap", ravex, "utf-8", ravex + "/%operationName%", true, 27, 0},
         {"SiviraFullWebServiceHttpGet", ravex, "utf-8", "", false, 11, 0},
         {"SiviraFullWebServiceHttpPost", ravex, "utf-8", "", false, 11, 0},
-        {"LeitorCarnesWS", "http://rastreabilidade-safetrace.example/LeitorCarnesWS/", "UTF-8", "", true, 1, 0},
+        {"LeitorCarnesWS", "http://rastreabilidade-safetrace.example/LeitorCarnesWS/", "UTF-8", "", true, 1,
+         0},
         {"ICargas", kTempuri, "utf-8", kTempuri + "ICargas/%operationName%", true, 101, 101},
         {"INFe", kTempuri, "utf-8", kTempuri + "INFe/%operationName%", true, 34, 34},
         {"ICTe", kTempuri, "utf-8", kTempuri + "ICTe/%operationName%", true, 42, 42},
@@ -168,13 +174,15 @@ TEST_F(Registration, InterfaceStyleAndActions)
         EXPECT_EQ(int(e.methods.size()), r.methodInfos) << r.name;
         EXPECT_TRUE(e.documentation.isEmpty() && e.externalName.isEmpty()) << r.name;
     }
-    EXPECT_EQ(iface("ICargas").soapActionFor(QStringLiteral("AdicionarCarga")), kTempuri + "ICargas/AdicionarCarga");
+    EXPECT_EQ(iface("ICargas").soapActionFor(QStringLiteral("AdicionarCarga")),
+              kTempuri + "ICargas/AdicionarCarga");
     EXPECT_EQ(iface("ICargas").guid, QStringLiteral("{84AE44A1-D31A-3469-0250-07F89224BC94}"));
 }
 
 TEST_F(Registration, MethodAndParameterInfosOfTheCargoOperations)
 {
-    struct Info {
+    struct Info
+    {
         QString name;
         int flags;
         QString attributes;
@@ -182,43 +190,63 @@ TEST_F(Registration, MethodAndParameterInfosOfTheCargoOperations)
     const QString carga = contractNs("Dominio.ObjetosDeValor.WebService.Carga");
     const QString sgt = QStringLiteral("[Namespace=\"%1\"]").arg(contractNs("SGT.WebService"));
     const QString arrays = QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
-    struct Case {
+    struct Case
+    {
         const char *iface, *op;
         std::vector<Info> params;
     };
     const Case cases[] = {
-        {"ICargas", "AdicionarCarga",
-         {{"cargaIntegracao", 4, QStringLiteral("[Namespace=\"%1\"]").arg(carga)}, {"AdicionarCargaResult", 4, sgt}}},
+        {"ICargas",
+         "AdicionarCarga",
+         {{"cargaIntegracao", 4, QStringLiteral("[Namespace=\"%1\"]").arg(carga)},
+          {"AdicionarCargaResult", 4, sgt}}},
         {"ICargas", "InformarSeparacaoMercadoria", {{"InformarSeparacaoMercadoriaResult", 4, sgt}}},
-        {"ICargas", "AverbarCarga",
+        {"ICargas",
+         "AverbarCarga",
          {{"numeroBooking", 4, ""},
           {"numeroOrgemServico", 4, ""},
           {"forma", 0, QStringLiteral("[Namespace=\"%1\"]").arg(contractNs("Dominio.Enumeradores"))},
           {"AverbarCargaResult", 4, sgt}}},
-        {"ICargas", "AgruparCargas",
+        {"ICargas",
+         "AgruparCargas",
          {{"ProtocoloCargas", 4, QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"int\"]").arg(arrays)},
           {"AgruparCargasResult", 4, sgt}}},
-        {"ICargas", "CriarFaixaTemperatura",
+        {"ICargas",
+         "CriarFaixaTemperatura",
          {{"codigoIntegracao", 4, ""}, {"descricao", 4, ""}, {"CriarFaixaTemperaturaResult", 4, sgt}}},
-        {"ICargas", "AtualizarFaixaTemperatura",
-         {{"codigoIntegracao", 4, ""}, {"descricao", 4, ""}, {"faixaInicial", 4, ""}, {"faixaFinal", 4, ""},
+        {"ICargas",
+         "AtualizarFaixaTemperatura",
+         {{"codigoIntegracao", 4, ""},
+          {"descricao", 4, ""},
+          {"faixaInicial", 4, ""},
+          {"faixaFinal", 4, ""},
           {"AtualizarFaixaTemperaturaResult", 4, sgt}}},
         {"ICargas", "BuscarCargasPorTransportador", {{"BuscarCargasPorTransportadorResult", 4, sgt}}},
-        {"INFe", "EnviarArquivoXMLNFe",
-         {{"arquivo", 0, "[Namespace=\"http://schemas.microsoft.com/Message\"]"}, {"EnviarArquivoXMLNFeResult", 4, sgt}}},
-        {"INFe", "VincularNotaFiscal",
+        {"INFe",
+         "EnviarArquivoXMLNFe",
+         {{"arquivo", 0, "[Namespace=\"http://schemas.microsoft.com/Message\"]"},
+          {"EnviarArquivoXMLNFeResult", 4, sgt}}},
+        {"INFe",
+         "VincularNotaFiscal",
          {{"protocolo", 4, QStringLiteral("[Namespace=\"%1\"]").arg(carga)},
           {"listaNotasFiscaisChaves", 4,
-           QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"NotaFiscalChave\"]").arg(contractNs("Dominio.ObjetosDeValor.Embarcador.NFe"))},
+           QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"NotaFiscalChave\"]")
+               .arg(contractNs("Dominio.ObjetosDeValor.Embarcador.NFe"))},
           {"VincularNotaFiscalResult", 4, sgt}}},
-        {"ICTe", "IntegrarDadosCTesAnteriores",
+        {"ICTe",
+         "IntegrarDadosCTesAnteriores",
          {{"protocolo", 4, QStringLiteral("[Namespace=\"%1\"]").arg(carga)},
-          {"Ctes", 4, QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"CTe\"]").arg(contractNs("Dominio.ObjetosDeValor.Embarcador.CTe"))},
+          {"Ctes", 4,
+           QStringLiteral("[Namespace=\"%1\", ArrayItemName=\"CTe\"]")
+               .arg(contractNs("Dominio.ObjetosDeValor.Embarcador.CTe"))},
           {"IntegrarDadosCTesAnterioresResult", 4, sgt}}},
-        {"IMDFe", "AtualizarSituacaoMDFeAquaviario",
+        {"IMDFe",
+         "AtualizarSituacaoMDFeAquaviario",
          {{"chaveMDFe", 4, ""},
           {"statusMDFe", 0, QStringLiteral("[Namespace=\"%1\"]").arg(contractNs("Dominio.Enumeradores"))},
-          {"protocolo", 4, ""}, {"mensagemRetornoSefaz", 4, ""}, {"motivo", 4, ""},
+          {"protocolo", 4, ""},
+          {"mensagemRetornoSefaz", 4, ""},
+          {"motivo", 4, ""},
           {"AtualizarSituacaoMDFeAquaviarioResult", 4, sgt}}},
         {"WSTransacional", "execute", {{"arg0", 8, ""}, {"return", 8, "[ArrayItemName=\"fields\"]"}}},
     };
@@ -228,14 +256,16 @@ TEST_F(Registration, MethodAndParameterInfosOfTheCargoOperations)
         ASSERT_NE(m, nullptr) << c.op;
         const bool pamcard = QLatin1StringView(c.iface) == QLatin1StringView("WSTransacional");
         EXPECT_EQ(m->flags, pamcard ? 9 : 5) << c.op;
-        EXPECT_EQ(m->attributes, pamcard ? QStringLiteral("[ReturnName=\"return\"]")
-                                         : QStringLiteral("[ReturnName=\"%1Result\"]").arg(QLatin1StringView(c.op)));
+        EXPECT_EQ(m->attributes,
+                  pamcard ? QStringLiteral("[ReturnName=\"return\"]")
+                          : QStringLiteral("[ReturnName=\"%1Result\"]").arg(QLatin1StringView(c.op)));
         const auto infos = e.paramInfos(QString::fromLatin1(c.op));
         ASSERT_EQ(infos.size(), c.params.size()) << c.op;
         for (std::size_t i = 0; i < infos.size(); ++i) {
             EXPECT_EQ(infos[i]->name, c.params[i].name) << c.op;
             EXPECT_EQ(infos[i]->flags, c.params[i].flags) << c.op << " " << c.params[i].name.toStdString();
-            EXPECT_EQ(infos[i]->attributes, c.params[i].attributes) << c.op << " " << c.params[i].name.toStdString();
+            EXPECT_EQ(infos[i]->attributes, c.params[i].attributes)
+                << c.op << " " << c.params[i].name.toStdString();
             EXPECT_TRUE(infos[i]->externalName.isEmpty());
         }
     }
@@ -252,10 +282,11 @@ TEST_F(Registration, ClassPairsResolveByClassAndByXmlName)
     const auto &rem = RemClassRegistry();
     const QString frota = contractNs("Dominio.ObjetosDeValor.Embarcador.Frota");
     const QString rest = contractNs("Dominio.ObjetosDeValor.WebService.Rest");
-    struct Row {
+    struct Row
+    {
         const char *module, *cls;
         QString ns, external;
-        const char *dataClass;  // what a namespace plus XML name lookup gives in that module
+        const char *dataClass; // what a namespace plus XML name lookup gives in that module
     };
     const Row rows[] = {
         {"WSCargas", "Veiculo4", frota, "Veiculo", "Veiculo4"},
@@ -265,8 +296,10 @@ TEST_F(Registration, ClassPairsResolveByClassAndByXmlName)
         {"WSNFe", "Veiculo2", frota, "Veiculo", "Veiculo2"},
         {"WSNFe", "Veiculo", frota, "", "Veiculo2"},
         {"WSMDFe", "Veiculo2", frota, "Veiculo", "Veiculo2"},
-        {"WSIntegracaoRavex", "Retorno2", "http://monitoramento-ravex.example/SiviraFullWebService", "Retorno", "Retorno2"},
-        {"WSIntegracaoRavex", "ReturnDataset2", "http://monitoramento-ravex.example/SiviraFullWebService", "ReturnDataset", "ReturnDataset"},
+        {"WSIntegracaoRavex", "Retorno2", "http://monitoramento-ravex.example/SiviraFullWebService",
+         "Retorno", "Retorno2"},
+        {"WSIntegracaoRavex", "ReturnDataset2", "http://monitoramento-ravex.example/SiviraFullWebService",
+         "ReturnDataset", "ReturnDataset"},
     };
     for (const Row &r : rows) {
         const TypeEntry *e = rem.find(QString::fromLatin1(r.module), QString::fromLatin1(r.cls));
@@ -298,16 +331,20 @@ TEST_F(Registration, ExternalPropertyNamesFollowTheirClass)
             lastClass = e.fields[0];
         if (e.kind == u"property") {
             EXPECT_EQ(e.fields[0], lastClass) << e.fields.join(u' ').toStdString();
-            EXPECT_TRUE(e.fields[2].startsWith(QStringLiteral("[ArrayItemName=\""))) << e.fields[2].toStdString();
+            EXPECT_TRUE(e.fields[2].startsWith(QStringLiteral("[ArrayItemName=\"")))
+                << e.fields[2].toStdString();
         }
     }
-    const TypeEntry *veiculo = RemClassRegistry().find(QStringLiteral("WSCargas"), QStringLiteral("Veiculo4"));
+    const TypeEntry *veiculo =
+        RemClassRegistry().find(QStringLiteral("WSCargas"), QStringLiteral("Veiculo4"));
     QStringList names;
     for (const auto &p : veiculo->externalPropNames)
         names << p.property + QLatin1Char('=') + veiculo->arrayItemName(p.property);
-    EXPECT_EQ(names, (QStringList{"Anexos=Anexo", "Equipamentos=Equipamento", "Motoristas=Motorista", "Reboques=Veiculo"}));
+    EXPECT_EQ(names, (QStringList{"Anexos=Anexo", "Equipamentos=Equipamento", "Motoristas=Motorista",
+                                  "Reboques=Veiculo"}));
     // The three arrays of the monitoring service without an item name have no entry.
-    const TypeEntry *viagem = RemClassRegistry().find(QStringLiteral("WSIntegracaoRavex"), QStringLiteral("Viagem"));
+    const TypeEntry *viagem =
+        RemClassRegistry().find(QStringLiteral("WSIntegracaoRavex"), QStringLiteral("Viagem"));
     EXPECT_TRUE(viagem->externalPropNames.empty());
 }
 
@@ -315,8 +352,11 @@ TEST_F(Registration, PamCardRecordsInTheirOrder)
 {
     QStringList seen;
     for (const auto &e : registrationJournal().entries())
-        if ((e.kind == u"class" || e.kind == u"type" || e.kind == u"property") && e.fields[0].startsWith(QStringLiteral("WS_PamCard.")))
-            seen << e.kind + QLatin1Char(' ') + e.fields[0] + (e.kind == u"property" ? QLatin1Char(' ') + e.fields[2] : QString());
+        if ((e.kind == u"class" || e.kind == u"type" || e.kind == u"property") &&
+            e.fields[0].startsWith(QStringLiteral("WS_PamCard.")))
+            seen << e.kind + QLatin1Char(' ') + e.fields[0] +
+                        (e.kind == u"property" ? QLatin1Char(' ') + e.fields[2] : QString());
     EXPECT_EQ(seen, (QStringList{"type WS_PamCard.responseTO", "class WS_PamCard.requestTO",
-                                 "property WS_PamCard.requestTO [ArrayItemName=\"fields\"]", "class WS_PamCard.fieldTO"}));
+                                 "property WS_PamCard.requestTO [ArrayItemName=\"fields\"]",
+                                 "class WS_PamCard.fieldTO"}));
 }

@@ -34,7 +34,8 @@ TEST(RegistryDump, OneCallALineInLoadOrder)
     QStringList lines = out.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.takeLast(), QString());
     ASSERT_EQ(lines.size(), 2319);
-    const QStringList kinds = {"interface", "action", "options", "method", "parameter", "class", "type", "property"};
+    const QStringList kinds = {"interface", "action", "options", "method",
+                               "parameter", "class",  "type",    "property"};
     const QList<int> fieldCounts = {7, 2, 2, 5, 6, 6, 4, 3};
     for (const QString &line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
@@ -42,9 +43,13 @@ TEST(RegistryDump, OneCallALineInLoadOrder)
         ASSERT_GE(k, 0) << line.toStdString();
         EXPECT_EQ(f.size() - 1, fieldCounts[k]) << line.toStdString();
     }
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("interface\tIXKTCep\t{FBC15975-7967-BAC4-3087-4AD43087F34B}\tAS_ApplyUpdates(")));
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("interface\tIXKTCep\t{FBC15975-7967-BAC4-3087-4AD43087F34B}\tAS_ApplyUpdates(")));
     EXPECT_EQ(lines[1], QStringLiteral("action\tIXKTCep\turn:U_XKT-IXKTCep#%operationName%"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("method\tICargas\tAdicionarCarga\t\t[ReturnName=\"AdicionarCargaResult\"]\t5")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("method\tICargas\tAdicionarCarga\t\t[ReturnName=\"AdicionarCargaResult\"]\t5")));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("action\tATMWebSvrPortType\t")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("type\tWSCargas.UnidadeMedida2\thttp://schemas.datacontract.org/2004/07/Dominio.Enumeradores\tUnidadeMedida2\tUnidadeMedida")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("type\tWSCargas.UnidadeMedida2\thttp://schemas.datacontract.org/2004/"
+                                      "07/Dominio.Enumeradores\tUnidadeMedida2\tUnidadeMedida")));
 }

@@ -115,6 +115,14 @@ const QueryCase kQueries[] = {
     {"UNION ALL with ORDER BY of an inline view",
      "select /*PRG #1 */ * from( select id, nome from zelto_fin.t_a where id < 3 union all select 0, '<Todas>' from dual )order by nome", {},
      "0|<Todas>;1|Abc;2|abd"},
+    {"text functions with Oracle's edge rules",
+     "select substr('abcdef', -2), substr('abc', 0, 2), length(''), instr('abcabc', 'c', 1, 2), lpad('7', 3, '0'), replace('a-b', '-') "
+     "from dual", {}, "ef|ab|<null>|6|007|ab"},
+    {"MOD keeps the sign of the dividend", "select mod(-7, 3), mod(7, 0) from dual", {}, "-1|7"},
+    {"date functions", "select to_char(dia, 'DD/MM/YYYY HH24:MI'), add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1) from zelto_fin.t_a "
+     "where id = 2", {}, "16/03/2023 12:00|2024-02-29"},
+    {"MINUS and UNION", "select x.* from (select id from zelto_fin.t_a union select 9 from dual minus select 1 from dual) x order by 1",
+     {}, "2;3;4;9"},
     {"CASE and BETWEEN", "select case when id between 2 and 3 then 'mid' else 'out' end from zelto_fin.t_a order by id", {},
      "out;mid;mid;out"},
     {"EXISTS and NOT EXISTS with UNION ALL",
@@ -224,6 +232,16 @@ TEST_F(FrontEnd, ResultColumnsAreNamedAsOracleNamesThem)
     EXPECT_EQ(r.columns[1].type, ColumnType::Date);
     ASSERT_EQ(r.rows.size(), 4);
     EXPECT_EQ(r.rows[0][1].typeId(), QMetaType::QDateTime);
+}
+
+TEST_F(FrontEnd, TextWithNulCharactersSurvivesTranslation)
+{
+    const QString sql = QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x' || '") + QChar(0) +
+                        QStringLiteral("' from dual");
+    const Result r = s_session->execute(sql);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toLongLong(), 3);
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("x") + QChar(0));
 }
 
 TEST_F(FrontEnd, DecodeEvaluatesItsFirstArgumentOnce)

@@ -156,3 +156,33 @@ TEST_F(ViewerFixture, RegeneratingKeepsTheViewerOnAValidPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerFixture, ShowsTheFirstPageWhileTheRestIsStillGenerated)
+{
+    // Look at the viewer from inside the run, on a row that lands on a later page.
+    int seenPages = -1;
+    QString seenStatus;
+    QStringList seenFirstPage;
+    report.DetailBand()->BeforePrint = [&] {
+        auto *item = report.Find<TppDBText>(QStringLiteral("ppItem"));
+        if (item->FieldValue().toString() == QStringLiteral("linha 150")) {
+            seenPages = viewer.PageCount();
+            seenStatus = viewer.Status();
+            seenFirstPage = report.generatingPages()->pageTexts(0);
+        }
+    };
+    viewer.setZoomPercentage(100);
+    report.Print();
+    EXPECT_GE(seenPages, 2);
+    EXPECT_LT(seenPages, viewer.PageCount());
+    EXPECT_EQ(seenStatus, QStringLiteral("Gerando páginas..."));
+    EXPECT_TRUE(seenFirstPage.contains(QStringLiteral("Página 1 de ?")));
+    // Once done, the count is known everywhere.
+    EXPECT_EQ(viewer.Status(), QStringLiteral("Página 1 de %1").arg(viewer.PageCount()));
+    EXPECT_TRUE(report.Pages().pageTexts(0).contains(QStringLiteral("Página 1 de %1").arg(viewer.PageCount())));
+    EXPECT_EQ(report.generatingPages(), nullptr);
+}
+
+} // namespace

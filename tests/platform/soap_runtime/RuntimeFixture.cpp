@@ -38,13 +38,20 @@ const PropertyDesc kPaiProps[] = {
 };
 
 extern const TypeDesc kTypes[] = {
-    {TypeKind::Enumeration, "Teste", "Cor", "Cor", kNs, nullptr, nullptr, 0, kCores, 4, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Filho2", "Filho", kNs, nullptr, kFilhoProps, 3, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Filho", "Filho", kNs, &kTypes[Filho], kFilhoProps, 3, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Class, "Teste", "Pai", "Pai", kNs, nullptr, kPaiProps, 19, nullptr, 0, ValueKind::String, nullptr, nullptr},
-    {TypeKind::Array, "Teste", "ArrayOfFilho", "ArrayOfFilho", kNs, nullptr, nullptr, 0, nullptr, 0, ValueKind::RecordArray, &kTypes[Filho], "Filho"},
-    {TypeKind::Array, "Teste", "ArrayOfstring", "ArrayOfstring", kArraysNs, nullptr, nullptr, 0, nullptr, 0, ValueKind::StringArray, nullptr, "string"},
-    {TypeKind::Class, "Teste", "Nota", "Nota", kNs, nullptr, kNotaProps, 2, nullptr, 0, ValueKind::String, nullptr, nullptr},
+    {TypeKind::Enumeration, "Teste", "Cor", "Cor", kNs, nullptr, nullptr, 0, kCores, 4, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Filho2", "Filho", kNs, nullptr, kFilhoProps, 3, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Filho", "Filho", kNs, &kTypes[Filho], kFilhoProps, 3, nullptr, 0,
+     ValueKind::String, nullptr, nullptr},
+    {TypeKind::Class, "Teste", "Pai", "Pai", kNs, nullptr, kPaiProps, 19, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
+    {TypeKind::Array, "Teste", "ArrayOfFilho", "ArrayOfFilho", kNs, nullptr, nullptr, 0, nullptr, 0,
+     ValueKind::RecordArray, &kTypes[Filho], "Filho"},
+    {TypeKind::Array, "Teste", "ArrayOfstring", "ArrayOfstring", kArraysNs, nullptr, nullptr, 0, nullptr, 0,
+     ValueKind::StringArray, nullptr, "string"},
+    {TypeKind::Class, "Teste", "Nota", "Nota", kNs, nullptr, kNotaProps, 2, nullptr, 0, ValueKind::String,
+     nullptr, nullptr},
 };
 
 } // namespace fixture

@@ -6,12 +6,13 @@
 #include <QString>
 #include <vector>
 
-struct ElementProbe {
+struct ElementProbe
+{
     bool present = false;
     bool nil = false;
     QString ns;
     QString text;
-    int count = 0;  // how many children carry that name
+    int count = 0; // how many children carry that name
 };
 
 inline QDomElement rootOf(const QByteArray &xml)
@@ -29,7 +30,8 @@ inline ElementProbe probeChild(const QDomElement &parent, const QString &localNa
             continue;
         if (!p.present) {
             p.present = true;
-            p.nil = e.attributeNS(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("nil")) == QStringLiteral("true");
+            p.nil = e.attributeNS(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                                  QStringLiteral("nil")) == QStringLiteral("true");
             p.ns = e.namespaceURI();
             p.text = e.text();
         }

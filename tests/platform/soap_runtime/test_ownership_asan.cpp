@@ -1,8 +1,7 @@
-// Built with the address sanitiser: records with nested records, arrays with null elements, replaced references
-// and half-read documents must release everything exactly once.
+// Built with the address sanitiser: records with nested records, arrays with null elements, replaced
+// references and half-read documents must release everything exactly once.
 
 #include "RuntimeFixture.h"
-
 #include "platform/soap_runtime/ReleaseTrace.h"
 #include "platform/soap_runtime/SoapError.h"
 #include "platform/soap_runtime/TRemotable.h"
@@ -19,7 +18,10 @@ using fixture::kTypes;
 namespace {
 
 std::multiset<const void *> g_released;
-void recordRelease(const void *object) { g_released.insert(object); }
+void recordRelease(const void *object)
+{
+    g_released.insert(object);
+}
 
 std::unique_ptr<TRemotable> tree(int depth, std::set<const void *> &made)
 {
@@ -53,9 +55,14 @@ std::unique_ptr<TRemotable> tree(int depth, std::set<const void *> &made)
     return pai;
 }
 
-class Ownership : public ::testing::Test {
+class Ownership : public ::testing::Test
+{
 protected:
-    void SetUp() override { g_released.clear(); previous = setReleaseHook(recordRelease); }
+    void SetUp() override
+    {
+        g_released.clear();
+        previous = setReleaseHook(recordRelease);
+    }
     void TearDown() override { setReleaseHook(previous); }
     ReleaseHook previous = nullptr;
 };
@@ -65,7 +72,9 @@ protected:
 TEST_F(Ownership, NestedRecordsAreReleasedExactlyOnce)
 {
     std::set<const void *> made;
-    { auto pai = tree(2, made); }
+    {
+        auto pai = tree(2, made);
+    }
     EXPECT_EQ(g_released.size(), made.size());
     for (const void *p : made)
         EXPECT_EQ(g_released.count(p), 1u);
@@ -83,7 +92,7 @@ TEST_F(Ownership, ReplacedAndNilledReferencesAreReleased)
     }
     for (const void *p : made)
         EXPECT_EQ(g_released.count(p), 1u);
-    EXPECT_EQ(g_released.size(), made.size() + 1);  // the replacement child too
+    EXPECT_EQ(g_released.size(), made.size() + 1); // the replacement child too
 }
 
 TEST_F(Ownership, ReadRecordsAndFailedReadsLeaveNothingBehind)

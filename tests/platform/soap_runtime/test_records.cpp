@@ -1,7 +1,6 @@
 // Records: specified flags, nil, typed writes, ownership and the release order of nested records.
 
 #include "RuntimeFixture.h"
-
 #include "platform/soap_runtime/ReleaseTrace.h"
 #include "platform/soap_runtime/SoapError.h"
 #include "platform/soap_runtime/TRemotable.h"
@@ -16,10 +15,18 @@ using fixture::kTypes;
 namespace {
 
 std::vector<const void *> g_released;
-void recordRelease(const void *object) { g_released.push_back(object); }
+void recordRelease(const void *object)
+{
+    g_released.push_back(object);
+}
 
-struct ReleaseLog {
-    ReleaseLog() { g_released.clear(); previous = setReleaseHook(recordRelease); }
+struct ReleaseLog
+{
+    ReleaseLog()
+    {
+        g_released.clear();
+        previous = setReleaseHook(recordRelease);
+    }
     ~ReleaseLog() { setReleaseHook(previous); }
     ReleaseHook previous;
 };
@@ -39,7 +46,8 @@ TEST(Record, NewRecordHasNoSpecifiedOptionalProperty)
 
 TEST(Record, EveryWriteMarksSpecifiedWhateverTheValue)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         int prop;
         void (*write)(TRemotable &);
@@ -67,9 +75,9 @@ TEST(Record, EveryWriteMarksSpecifiedWhateverTheValue)
 TEST(Record, RejectsWritesThatDoNotFit)
 {
     TRemotable pai(kTypes[fixture::Pai]);
-    EXPECT_THROW(pai.setNil(fixture::Numero), SoapError);                       // not nillable
-    EXPECT_THROW(pai.setString(fixture::Numero, QStringLiteral("1")), SoapError);  // wrong kind
-    EXPECT_THROW(pai.setInteger(fixture::Pequeno, 40000), SoapError);            // out of short range
+    EXPECT_THROW(pai.setNil(fixture::Numero), SoapError);                         // not nillable
+    EXPECT_THROW(pai.setString(fixture::Numero, QStringLiteral("1")), SoapError); // wrong kind
+    EXPECT_THROW(pai.setInteger(fixture::Pequeno, 40000), SoapError);             // out of short range
     EXPECT_THROW(pai.setInteger(fixture::Byte, -1), SoapError);
     EXPECT_THROW(pai.setEnumIdentifier(fixture::TipoCor, QStringLiteral("Poupanca")), SoapError);
     EXPECT_THROW(pai.setEnumOrdinal(fixture::TipoCor, 4), SoapError);
@@ -89,7 +97,7 @@ TEST(Record, ElementClassCarriesItsBaseProperties)
     EXPECT_EQ(filho->propertyCount(), 3);
     EXPECT_TRUE(filho->isA(kTypes[fixture::Filho]));
     TRemotable pai(kTypes[fixture::Pai]);
-    pai.setRecord(fixture::FilhoProp, std::move(filho));  // an element class fits a property of its base class
+    pai.setRecord(fixture::FilhoProp, std::move(filho)); // an element class fits a property of its base class
     EXPECT_NE(pai.record(fixture::FilhoProp), nullptr);
 }
 
@@ -125,7 +133,7 @@ TEST(Record, DestructionReleasesArrayElementsThenReferencesInDeclarationOrder)
         expected.push_back(pai.get());
         TRemotable::RecordList filhos;
         filhos.push_back(TRemotable::create(kTypes[fixture::Filho]));
-        filhos.push_back(nullptr);  // a null element is skipped
+        filhos.push_back(nullptr); // a null element is skipped
         filhos.push_back(TRemotable::create(kTypes[fixture::FilhoElemento]));
         expected.push_back(filhos[0].get());
         expected.push_back(filhos[2].get());

@@ -2,7 +2,6 @@
 
 #include "RuntimeFixture.h"
 #include "XmlProbe.h"
-
 #include "platform/soap_runtime/SoapError.h"
 #include "platform/soap_runtime/TRemotable.h"
 #include "platform/soap_runtime/TXSDateTime.h"
@@ -19,11 +18,12 @@ namespace {
 enum class State { Unspecified, SpecifiedEmpty, SpecifiedValue, Nil };
 enum class Wire { Absent, Empty, Value, NilElement };
 
-struct WireCase {
-    const char *name;  // property
+struct WireCase
+{
+    const char *name; // property
     State state;
     Wire expected;
-    const char *text;  // value written, and expected on the wire
+    const char *text; // value written, and expected on the wire
 };
 
 void apply(TRemotable &r, int i, State state, const QString &text)
@@ -33,7 +33,7 @@ void apply(TRemotable &r, int i, State state, const QString &text)
     if (state == State::Nil) {
         const PropertyDesc &p = r.property(i);
         if (p.kind == ValueKind::Decimal)
-            r.setDecimal(i, nullptr);  // a null reference is nil
+            r.setDecimal(i, nullptr); // a null reference is nil
         else if (p.kind == ValueKind::Record)
             r.setRecord(i, nullptr);
         else
@@ -41,15 +41,32 @@ void apply(TRemotable &r, int i, State state, const QString &text)
         return;
     }
     switch (r.property(i).kind) {
-    case ValueKind::String: r.setString(i, state == State::SpecifiedEmpty ? QString() : text); break;
-    case ValueKind::Int: r.setInteger(i, text.toLongLong()); break;
-    case ValueKind::Boolean: r.setBoolean(i, text == u"true"); break;
-    case ValueKind::Enumeration: r.setEnumIdentifier(i, text); break;
-    case ValueKind::Decimal: r.setDecimal(i, std::make_unique<TXSDecimal>(text)); break;
-    case ValueKind::DateTime: r.setDateTime(i, std::make_unique<TXSDateTime>(text)); break;
-    case ValueKind::Record: r.setRecord(i, TRemotable::create(kTypes[fixture::Filho])); break;
-    case ValueKind::RecordArray: r.setRecords(i, {}); break;
-    default: FAIL() << "no writer for " << r.property(i).name;
+    case ValueKind::String:
+        r.setString(i, state == State::SpecifiedEmpty ? QString() : text);
+        break;
+    case ValueKind::Int:
+        r.setInteger(i, text.toLongLong());
+        break;
+    case ValueKind::Boolean:
+        r.setBoolean(i, text == u"true");
+        break;
+    case ValueKind::Enumeration:
+        r.setEnumIdentifier(i, text);
+        break;
+    case ValueKind::Decimal:
+        r.setDecimal(i, std::make_unique<TXSDecimal>(text));
+        break;
+    case ValueKind::DateTime:
+        r.setDateTime(i, std::make_unique<TXSDateTime>(text));
+        break;
+    case ValueKind::Record:
+        r.setRecord(i, TRemotable::create(kTypes[fixture::Filho]));
+        break;
+    case ValueKind::RecordArray:
+        r.setRecords(i, {});
+        break;
+    default:
+        FAIL() << "no writer for " << r.property(i).name;
     }
 }
 
@@ -98,9 +115,12 @@ TEST(XmlWriter, PropertyStatesOnTheWire)
         apply(pai, i, c.state, QString::fromUtf8(c.text));
         const QByteArray xml = recordToXml(pai);
         const ElementProbe e = probe(xml, QString::fromUtf8(c.name));
-        const std::string where = std::string(c.name) + " state " + std::to_string(int(c.state)) + ": " + xml.toStdString();
+        const std::string where =
+            std::string(c.name) + " state " + std::to_string(int(c.state)) + ": " + xml.toStdString();
         switch (c.expected) {
-        case Wire::Absent: EXPECT_FALSE(e.present) << where; break;
+        case Wire::Absent:
+            EXPECT_FALSE(e.present) << where;
+            break;
         case Wire::Empty:
             EXPECT_TRUE(e.present) << where;
             EXPECT_FALSE(e.nil) << where;
@@ -152,7 +172,8 @@ TEST(XmlWriter, UnqualifiedElementsAndArrayItems)
     const ElementProbe repeated = probeChild(root, QStringLiteral("item"));
     EXPECT_EQ(repeated.count, 2);
     EXPECT_TRUE(repeated.ns.isEmpty());
-    const ElementProbe key = probeChild(root.firstChildElement(QStringLiteral("item")), QStringLiteral("key"));
+    const ElementProbe key =
+        probeChild(root.firstChildElement(QStringLiteral("item")), QStringLiteral("key"));
     EXPECT_EQ(key.text, QStringLiteral("k1"));
     EXPECT_FALSE(probeChild(root.firstChildElement(QStringLiteral("item")), QStringLiteral("value")).present);
 }
@@ -186,7 +207,10 @@ TEST(XmlRoundTrip, EveryKindOfValueSurvives)
     pai.setInteger(fixture::Pequeno, -32768);
     pai.setInteger(fixture::Byte, 255);
     pai.setBytes(fixture::Dados, QByteArray("\x00\x01\xff", 3));
-    pai.setXmlDocument(fixture::Schema, QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\"/></xs:schema>"));
+    pai.setXmlDocument(
+        fixture::Schema,
+        QStringLiteral(
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\"/></xs:schema>"));
 
     const QByteArray first = recordToXml(pai);
     auto back = recordFromXml(first, kTypes[fixture::Pai]);
@@ -220,10 +244,11 @@ TEST(XmlReader, UnknownElementsAreSkipped)
 
 TEST(XmlReader, BadInputGivesAClearError)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         const char *xml;
-        const char *message;  // part of the expected message
+        const char *message; // part of the expected message
     };
     const Case cases[] = {
         {"unclosed element", "<Pai><Texto>a</Pai>", "malformed XML"},
@@ -231,14 +256,17 @@ TEST(XmlReader, BadInputGivesAClearError)
         {"no root", "", "malformed XML"},
         {"text is not an int", "<Pai><Numero>abc</Numero></Pai>", "\"abc\" is not a valid value for Numero"},
         {"short out of range", "<Pai><Pequeno>40000</Pequeno></Pai>", "out of range"},
-        {"unknown identifier", "<Pai><TipoCor>Poupanca</TipoCor></Pai>", "\"Poupanca\" is not a value of Cor"},
+        {"unknown identifier", "<Pai><TipoCor>Poupanca</TipoCor></Pai>",
+         "\"Poupanca\" is not a value of Cor"},
         {"bad decimal", "<Pai><Valor>1,5</Valor></Pai>", "not a valid decimal"},
         {"bad dateTime", "<Pai><Quando>31/12/2024</Quando></Pai>", "not a valid dateTime"},
         {"bad boolean", "<Pai><Ativo>yes</Ativo></Pai>", "not a valid value for Ativo"},
         {"bad base64", "<Pai><Dados>@@@</Dados></Pai>", "not base64"},
         {"nil where not nillable",
-         "<Pai xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><Numero i:nil=\"true\"/></Pai>", "may not be nil"},
-        {"error inside a nested record", "<Pai><Filho><Neto><Valor>x</Valor></Neto></Filho></Pai>", "not a valid decimal"},
+         "<Pai xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><Numero i:nil=\"true\"/></Pai>",
+         "may not be nil"},
+        {"error inside a nested record", "<Pai><Filho><Neto><Valor>x</Valor></Neto></Filho></Pai>",
+         "not a valid decimal"},
         {"element inside a scalar", "<Pai><Texto><b/></Texto></Pai>", "malformed XML"},
     };
     for (const Case &c : cases) {
