@@ -137,6 +137,9 @@ int main(int argc, char **argv)
         handOver();
         if (!guarded(QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, nullptr, options.batch))
             return 1;
+        const auto left = session.session().execute(
+            QStringLiteral("select count(*) from zelto.zelto_session where name like '*BDE*%'"));
+        out << QStringLiteral("session rows left after DBSync: ") << left.rows.value(0).value(0).toString() << Qt::endl;
 
         int status = 0;
         if (options.batch) {

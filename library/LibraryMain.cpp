@@ -8,13 +8,11 @@
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
-#include "soap/Registration.h"
 #include "session/U_Datamodule_Library.h"
+#include "soap/Registration.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPointer>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +45,8 @@ struct SharedObject
 template <class Fn>
 void forEachSharedObject(Fn &&fn)
 {
+    // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
+    // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }
 
@@ -82,7 +82,22 @@ void ensureQtApplication()
     if (qtProgram.empty())
         qtProgram = "rfluxocaixa-host";
     qtArgv[0] = qtProgram.data();
+    // Without any display Qt would end the host's process; the windows are then drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     state.ownApplication = new QApplication(qtArgc, qtArgv);
+}
+
+/// The session data module, or a clear error when the library has none (after LibExit, or when the
+/// load steps failed).
+TDataModule_Library &dataModule()
+{
+    if (!DataModule_Library)
+        throw std::runtime_error(state.released
+                                     ? "librfluxocaixa: the library was released by LibExit; load it again to use it"
+                                     : "librfluxocaixa: the library's load steps did not complete");
+    return *DataModule_Library;
 }
 
 void teardownAtExit(void *)
@@ -127,7 +142,7 @@ void dbSync(void *handle)
     ui::Application *app = ui::Application::instance();
     app->MainWindow();
 
-    db::Database *database = DataModule_Library->Database1;
+    db::Database *database = dataModule().Database1;
     database->CloseDataSets();
     database->Close();
     database->setHandle(handle);

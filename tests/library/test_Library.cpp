@@ -186,6 +186,8 @@ TEST_F(Library, LibExitReleasesTheSharedObjectsAndKeepsTheHostSession)
     EXPECT_EQ(suitedb::Session::fromHandle(host->handle()), host.get());
     EXPECT_EQ(host->execute(QStringLiteral("select user from dual")).rows.value(0).value(0).toString(),
               QStringLiteral("HOST"));
+    // A host that calls on after LibExit gets an error, not a crash.
+    EXPECT_THROW(rfc::library::dbSync(host->handle()), std::runtime_error);
 }
 
 TEST_F(Library, UnloadAndLoadAgainStartsFresh)
