@@ -5,7 +5,6 @@
 #include "platform/report/Engine_p.h"
 #include "platform/report/Report.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
 namespace report {
@@ -194,16 +193,18 @@ QString TppDBCalc::Text() const
 
 QString TppSystemVariable::Text() const
 {
+    // Page numbers are known only when a page is drawn; dates read the clock now.
+    const QDateTime now = QDateTime::currentDateTime();
     switch (VarType) {
-    case vtPageNo:
-    case vtPageCount:
-    case vtPageNoDesc:
-    case vtPageSetDesc:
-        return {}; // known only when the page is drawn
+    case vtPrintDateTime:
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : toQtDateMask(DisplayFormat));
+    case vtDate:
+        return now.toString(toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
+    case vtTime:
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
     default:
-        break;
+        return {};
     }
-    return {};
 }
 
 void TppSystemVariable::render(RenderContext &ctx) const
@@ -338,12 +339,10 @@ TppSubReport::~TppSubReport() = default;
 void TppSubReport::render(RenderContext &ctx) const
 {
     const double y = Top + ctx.shift;
-    const auto before = ctx.out->items.size();
     const double h = ctx.renderSubReport(*this, ctx.x0 + Left, y);
     ctx.elementHeight = h;
     if (KeepTogether && h > 0)
         ctx.out->keeps.append({y, y + h});
-    Q_UNUSED(before);
 }
 
 } // namespace report
