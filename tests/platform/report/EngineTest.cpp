@@ -558,3 +558,32 @@ TEST(EngineGroupTest, HeaderPrintedAgainDuringAFooterSeesTheRowOfItsGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineGroupTest, GroupHeaderIsNotLeftAloneAtTheBottomOfAPage)
+{
+    ListReport r;
+    TppGroup *g = r.report.AddGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g->HeaderBand()->Height = 6;
+    dbText(g->HeaderBand(), QStringLiteral("hd"), QStringLiteral("GRUPO"), 0, 0);
+    const double body = r.footerTop() - r.report.PrinterSetup.MarginTop - r.report.HeaderBand()->Height;
+    // After group A, between 6 and 11 mm remain: room for B's header, not for its first line.
+    const int rows = int((body - 6 - 6) / 5);
+    const double left = body - 6 - rows * 5.0;
+    ASSERT_GE(left, 6.0);
+    ASSERT_LT(left, 11.0);
+    for (int i = 0; i < rows; ++i)
+        r.data.addRow({QStringLiteral("Grupo A"), QStringLiteral("a%1").arg(i), 1.0});
+    r.data.addRow({QStringLiteral("Grupo B"), QStringLiteral("b0"), 1.0});
+    r.report.generate();
+    const auto header = findText(r.report.Pages(), QStringLiteral("Grupo B"));
+    const auto line = findText(r.report.Pages(), QStringLiteral("b0"));
+    ASSERT_EQ(header.size(), 1u);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(header[0].page, 1);
+    EXPECT_EQ(line[0].page, 1);
+    EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("a%1").arg(rows - 1))[0].page, 0);
+}
+
+} // namespace
