@@ -12,6 +12,13 @@ TppBand::TppBand(TppCustomReport *report, BandKind kind, const QString &name, Tp
     setObjectName(name);
 }
 
+TppBand::~TppBand()
+{
+    // The elements die with the band; they must not reach back into it while it goes.
+    for (TppComponent *c : std::as_const(m_objects))
+        disconnect(c, nullptr, this, nullptr);
+}
+
 void TppBand::registerObject(TppComponent *c)
 {
     m_objects.append(c);

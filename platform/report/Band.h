@@ -19,6 +19,7 @@ class TppBand : public QObject
     Q_OBJECT
 public:
     TppBand(TppCustomReport *report, BandKind kind, const QString &name, TppGroup *group = nullptr);
+    ~TppBand() override;
 
     BandKind Kind() const { return m_kind; }
     TppGroup *Group() const { return m_group; }
