@@ -352,6 +352,22 @@ bool TNumEdit::fitsWidth(QChar key) const
     return fontMetrics().horizontalAdvance(next) <= room;
 }
 
+bool TNumEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Control letters other than the clipboard keys are no input here: the window's
+        // short-cuts (Ctrl+Z, Ctrl+P ...) take them.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrlLetter = (key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A
+            && key->key() <= Qt::Key_Z;
+        if (ctrlLetter && key->key() != Qt::Key_C && key->key() != Qt::Key_V && key->key() != Qt::Key_X) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     if (OnKeyDown) {
@@ -370,8 +386,9 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     QChar key = original;
     if (OnKeyPress)
         OnKeyPress(this, key);
-    bool pending = !key.isNull() && filterKey(key) && toggleSign(key) && placeDecimalSeparator(key)
-        && limitDecimals(key);
+    // A read-only edit keeps its text: the steps that rewrite it do not run.
+    bool pending = !key.isNull() && filterKey(key)
+        && (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
     if (pending && !fitsWidth(key))
         pending = refuse();
     if (!pending) {

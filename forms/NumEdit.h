@@ -73,6 +73,7 @@ public:
     static std::function<void()> SetBeepHandler(std::function<void()> handler);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

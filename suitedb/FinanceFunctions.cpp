@@ -1,94 +1,248 @@
-// ZELTO_FIN.SALDO_ANTERIOR(account, day): the balance of a bank account at the START of a day:
-//   its opening balance (conta_corrente.saldo_inicial) plus its bank movements dated before
-//   that day, credits (especie_movimento.tipo 'C') positive and all other kinds negative.
-//   NULL for a NULL argument; 0 plus nothing for an account without movements; an unknown
-//   account gives NULL.
-// ZELTO_FIN.VALOR_INDICE(index, day): the value of an index on a day: 1 for the home currency
-//   (indice.moeda_corrente = 1) and for a NULL index; otherwise the latest quotation
-//   (cotacao_indice) dated on or before that day, NULL when there is none.
-// Both only read; they are not deterministic because the tables change.
+// zelto_fin.saldo_anterior and zelto_fin.valor_indice, answered from per-connection caches.
+//
+// saldo_anterior(account, day): the account's opening balance (conta_corrente.saldo_inicial) plus
+// its bank movements dated before the start of that day (credit kinds add, every other kind subtracts), in the
+// unit of the account's index. NULL for an unknown account or a NULL argument.
+//
+// valor_indice(index, day): 1 for the home currency (indice.moeda_corrente = 1) and for a NULL
+// index; otherwise the latest quotation (cotacao_indice) on or before that day, NULL when none.
+//
+// The report asks for thirty of these values per account and block, so each account's movements
+// are loaded once into a sorted table of running totals and each index's quotations into a sorted
+// table; a call is then a binary search. The caches are dropped whenever anything was written
+// through this connection or committed to zelto_fin by another connection.
 
 #include "suitedb/FinanceFunctions.h"
 
+#include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
-#include "suitedb/Values_p.h"
+#include "suitedb/SubqueryCache.h"
+
+#include <QtGlobal>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace suitedb {
 
 namespace {
 
-void saldoAnterior(sqlite3_context* c, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(c);
-        return;
+struct AccountHistory {
+    bool exists = false;
+    qint64 openingCents = 0;
+    std::vector<double> days;       // movement dates, ascending
+    std::vector<qint64> runningCents; // runningCents[i]: sum of the first i movements
+};
+
+struct IndexHistory {
+    bool homeCurrency = false;
+    std::vector<double> days;
+    std::vector<double> values;
+};
+
+class FinanceCache {
+public:
+    explicit FinanceCache(::sqlite3* db) : m_db(db) {}
+    ~FinanceCache()
+    {
+        // Destroyed with its connection: the connection's reusable subqueries go with it.
+        forgetSubqueries(m_db);
+        for (sqlite3_stmt* s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
+            sqlite3_finalize(s);
     }
-    auto* ctx = static_cast<SessionContext*>(sqlite3_user_data(c));
-    try {
-        const QVariant account = qint64(sqlite3_value_int64(argv[0]));
-        const double day = std::floor(sqlite3_value_double(argv[1]));
-        const auto opening = queryRaw(ctx->connection,
-                                      QStringLiteral("SELECT saldo_inicial FROM zelto_fin.conta_corrente WHERE sequencial_conta_corrente = ?"),
-                                      {account});
-        if (opening.isEmpty()) {
-            sqlite3_result_null(c);
-            return;
+
+    std::optional<double> balanceBefore(qint64 account, double day)
+    {
+        refreshIfChanged();
+        auto it = m_accounts.find(account);
+        if (it == m_accounts.end())
+            it = m_accounts.emplace(account, loadAccount(account)).first;
+        const AccountHistory& h = it->second;
+        if (!h.exists)
+            return std::nullopt;
+        const auto pos = std::lower_bound(h.days.begin(), h.days.end(), day) - h.days.begin();
+        return double(h.openingCents + h.runningCents[size_t(pos)]) / 100.0;
+    }
+
+    // The latest quotation dated before `before`.
+    std::optional<double> indexValue(qint64 index, double before)
+    {
+        refreshIfChanged();
+        auto it = m_indexes.find(index);
+        if (it == m_indexes.end())
+            it = m_indexes.emplace(index, loadIndex(index)).first;
+        const IndexHistory& h = it->second;
+        if (h.homeCurrency)
+            return 1.0;
+        const auto pos = std::lower_bound(h.days.begin(), h.days.end(), before) - h.days.begin();
+        if (pos == 0)
+            return std::nullopt;
+        return h.values[size_t(pos - 1)];
+    }
+
+    const char* error() const { return m_error.empty() ? nullptr : m_error.c_str(); }
+    void clearError() { m_error.clear(); }
+
+private:
+    void refreshIfChanged()
+    {
+        // data_version moves with commits of other connections (shared-cache ones included);
+        // total_changes with this connection's own writes, committed or not.
+        const sqlite3_int64 changes = sqlite3_total_changes64(m_db);
+        sqlite3_int64 version = m_version;
+        if (sqlite3_stmt* s = prepare(m_dataVersion, "PRAGMA zelto_fin.data_version")) {
+            if (sqlite3_step(s) == SQLITE_ROW)
+                version = sqlite3_column_int64(s, 0);
+            sqlite3_reset(s);
         }
-        const auto moved = queryRaw(ctx->connection,
-                                    QStringLiteral("SELECT ORA_SUM(CASE WHEN e.tipo = 'C' THEN m.valor ELSE -m.valor END) "
-                                                   "FROM zelto_fin.movimento_bancario m JOIN zelto_fin.especie_movimento e "
-                                                   "ON e.codigo_especie_movimento = m.codigo_especie_movimento "
-                                                   "WHERE m.sequencial_conta_corrente = ? AND m.data < ?"),
-                                    {account, day});
-        const double balance = opening[0][0].toDouble() + (moved.isEmpty() ? 0.0 : moved[0][0].toDouble());
-        sqlite3_result_double(c, normalizeNumber(balance));
-    } catch (const Error& e) {
-        resultError(c, e);
+        if (changes != m_changes || version != m_version) {
+            m_accounts.clear();
+            m_indexes.clear();
+            m_changes = changes;
+            m_version = version;
+        }
+    }
+
+    sqlite3_stmt* prepare(sqlite3_stmt*& slot, const char* sql)
+    {
+        if (!slot && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+            m_error = sqlite3_errmsg(m_db);
+            slot = nullptr;
+        }
+        return slot;
+    }
+
+    AccountHistory loadAccount(qint64 account)
+    {
+        AccountHistory h;
+        h.runningCents.push_back(0);
+        if (sqlite3_stmt* s = prepare(m_opening, "SELECT saldo_inicial FROM zelto_fin.conta_corrente"
+                                                 " WHERE sequencial_conta_corrente = ?1")) {
+            sqlite3_bind_int64(s, 1, account);
+            if (sqlite3_step(s) == SQLITE_ROW) {
+                h.exists = true;
+                h.openingCents = std::llround(sqlite3_column_double(s, 0) * 100.0);
+            }
+            sqlite3_reset(s);
+        }
+        if (!h.exists)
+            return h;
+        if (sqlite3_stmt* s = prepare(m_lines,
+                "SELECT m.data, CASE WHEN e.tipo = 'C' THEN m.valor ELSE -m.valor END"
+                "  FROM zelto_fin.movimento_bancario m"
+                "  LEFT JOIN zelto_fin.especie_movimento e"
+                "    ON e.codigo_especie_movimento = m.codigo_especie_movimento"
+                " WHERE m.sequencial_conta_corrente = ?1"
+                " ORDER BY m.data")) {
+            sqlite3_bind_int64(s, 1, account);
+            qint64 running = 0;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+                    continue;
+                h.days.push_back(sqlite3_column_double(s, 0));
+                running += std::llround(sqlite3_column_double(s, 1) * 100.0);
+                h.runningCents.push_back(running);
+            }
+            sqlite3_reset(s);
+        }
+        return h;
+    }
+
+    IndexHistory loadIndex(qint64 index)
+    {
+        IndexHistory h;
+        if (sqlite3_stmt* s = prepare(m_index, "SELECT moeda_corrente FROM zelto_fin.indice WHERE codigo_indice = ?1")) {
+            sqlite3_bind_int64(s, 1, index);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                h.homeCurrency = sqlite3_column_int(s, 0) == 1;
+            sqlite3_reset(s);
+        }
+        if (h.homeCurrency)
+            return h;
+        if (sqlite3_stmt* s = prepare(m_quotes, "SELECT data, valor FROM zelto_fin.cotacao_indice"
+                                                " WHERE codigo_indice = ?1 ORDER BY data")) {
+            sqlite3_bind_int64(s, 1, index);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                h.days.push_back(sqlite3_column_double(s, 0));
+                h.values.push_back(sqlite3_column_double(s, 1));
+            }
+            sqlite3_reset(s);
+        }
+        return h;
+    }
+
+    ::sqlite3* m_db;
+    sqlite3_stmt* m_opening = nullptr;
+    sqlite3_stmt* m_lines = nullptr;
+    sqlite3_stmt* m_index = nullptr;
+    sqlite3_stmt* m_quotes = nullptr;
+    sqlite3_stmt* m_dataVersion = nullptr;
+    sqlite3_int64 m_changes = -1;
+    sqlite3_int64 m_version = -1;
+    std::unordered_map<qint64, AccountHistory> m_accounts;
+    std::unordered_map<qint64, IndexHistory> m_indexes;
+    std::string m_error;
+};
+
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+void resultOrError(sqlite3_context* ctx, FinanceCache* cache, const std::optional<double>& value)
+{
+    if (const char* err = cache->error()) {
+        const Error e(942, QString::fromUtf8(err));
+        cache->clearError();
+        resultError(ctx, e);
+    } else if (value) {
+        sqlite3_result_double(ctx, *value);
+    } else {
+        sqlite3_result_null(ctx);
     }
 }
 
-void valorIndice(sqlite3_context* c, int, sqlite3_value** argv)
+void saldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_int(c, 1);
+    auto* cache = static_cast<FinanceCache*>(sqlite3_user_data(ctx));
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
         return;
     }
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(c);
+    resultOrError(ctx, cache,
+                  cache->balanceBefore(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1]))));
+}
+
+void valorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* cache = static_cast<FinanceCache*>(sqlite3_user_data(ctx));
+    if (isNull(argv[1])) {
+        sqlite3_result_null(ctx);
         return;
     }
-    auto* ctx = static_cast<SessionContext*>(sqlite3_user_data(c));
-    try {
-        const QVariant index = qint64(sqlite3_value_int64(argv[0]));
-        const auto home = queryRaw(ctx->connection,
-                                   QStringLiteral("SELECT moeda_corrente FROM zelto_fin.indice WHERE codigo_indice = ?"), {index});
-        if (!home.isEmpty() && home[0][0].toInt() == 1) {
-            sqlite3_result_int(c, 1);
-            return;
-        }
-        const auto q = queryRaw(ctx->connection,
-                                QStringLiteral("SELECT valor FROM zelto_fin.cotacao_indice WHERE codigo_indice = ? AND data < ? "
-                                               "ORDER BY data DESC LIMIT 1"),
-                                {index, std::floor(sqlite3_value_double(argv[1])) + 1});
-        if (q.isEmpty())
-            sqlite3_result_null(c);
-        else
-            sqlite3_result_double(c, q[0][0].toDouble());
-    } catch (const Error& e) {
-        resultError(c, e);
+    if (isNull(argv[0])) {
+        sqlite3_result_double(ctx, 1.0);
+        return;
     }
+    resultOrError(ctx, cache,
+                  cache->indexValue(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1])) + 1));
 }
 
 } // namespace
 
-void registerFinanceFunctions(sqlite3* db, SessionContext* ctx)
+void registerFinanceFunctions(::sqlite3* db, SessionContext*)
 {
-    sqlite3_create_function_v2(db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, ctx, saldoAnterior, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, ctx, valorIndice, nullptr, nullptr, nullptr);
+    // One cache per connection, shared by both functions and destroyed by SQLite with the
+    // saldo_anterior registration when the connection closes.
+    auto cache = std::make_unique<FinanceCache>(db);
+    FinanceCache* shared = cache.get();
+    sqlite3_create_function_v2(db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, cache.release(), saldoAnterior,
+                               nullptr, nullptr, [](void* p) { std::unique_ptr<FinanceCache>(static_cast<FinanceCache*>(p)); });
+    sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, shared, valorIndice, nullptr, nullptr,
+                               nullptr);
 }
 
 } // namespace suitedb

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,6 +68,14 @@ std::optional<double> number(sqlite3_context* c, sqlite3_value* v)
         return n;
     }
     }
+}
+
+// A whole number from a double, clamped so that huge or non-finite arguments stay defined.
+qint64 whole(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return qint64(std::clamp(std::trunc(v), -1e15, 1e15));
 }
 
 template <typename F>
@@ -196,7 +205,7 @@ ORA_FN(fnTrunc)
     guarded(c, [&] {
         const auto n = number(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
-        resultNumber(c, scaleRound(*n, argc > 1 ? int(*number(c, argv[1])) : 0, true));
+        resultNumber(c, scaleRound(*n, argc > 1 ? int(std::clamp<qint64>(whole(*number(c, argv[1])), -300, 300)) : 0, true));
     });
 }
 
@@ -205,7 +214,7 @@ ORA_FN(fnRound)
     guarded(c, [&] {
         const auto n = number(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
-        resultNumber(c, scaleRound(*n, argc > 1 ? int(*number(c, argv[1])) : 0, false));
+        resultNumber(c, scaleRound(*n, argc > 1 ? int(std::clamp<qint64>(whole(*number(c, argv[1])), -300, 300)) : 0, false));
     });
 }
 
@@ -298,11 +307,11 @@ ORA_FN(fnSubstr)
     guarded(c, [&] {
         if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) { sqlite3_result_null(c); return; }
         const QString s = text(argv[0]);
-        qint64 pos = qint64(*number(c, argv[1]));
+        qint64 pos = whole(*number(c, argv[1]));
         if (pos == 0) pos = 1;
         if (pos < 0) pos = s.size() + pos + 1;
         if (pos < 1 || pos > s.size()) { sqlite3_result_null(c); return; }
-        qint64 len = argc > 2 ? qint64(*number(c, argv[2])) : s.size();
+        qint64 len = argc > 2 ? whole(*number(c, argv[2])) : s.size();
         if (len < 1) { sqlite3_result_null(c); return; }
         resultText(c, s.mid(pos - 1, len));
     });
@@ -314,8 +323,8 @@ ORA_FN(fnInstr)
         for (int i = 0; i < argc; ++i)
             if (isNull(argv[i])) { sqlite3_result_null(c); return; }
         const QString s = text(argv[0]), sub = text(argv[1]);
-        qint64 pos = argc > 2 ? qint64(*number(c, argv[2])) : 1;
-        qint64 occ = argc > 3 ? qint64(*number(c, argv[3])) : 1;
+        qint64 pos = argc > 2 ? whole(*number(c, argv[2])) : 1;
+        qint64 occ = argc > 3 ? whole(*number(c, argv[3])) : 1;
         if (pos == 0 || occ < 1) { sqlite3_result_int64(c, 0); return; }
         qint64 found = 0;
         if (pos > 0) {
@@ -370,7 +379,9 @@ void pad(sqlite3_context* c, int argc, sqlite3_value** argv, bool left)
     guarded(c, [&] {
         if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
         const QString s = text(argv[0]);
-        const qint64 n = qint64(*number(c, argv[1]));
+        const qint64 n = whole(*number(c, argv[1]));
+        if (n > 32767)
+            throw Error(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
         const QString fill = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
         if (n <= 0 || fill.isEmpty()) { sqlite3_result_null(c); return; }
         if (s.size() >= n) { resultText(c, s.left(n)); return; }
@@ -390,7 +401,7 @@ ORA_FN(fnAddMonths)
         const double d = sqlite3_value_double(argv[0]);
         const QDateTime dt = dateTimeFromDays(d);
         const QDate day = dt.date();
-        QDate target = day.addMonths(int(*number(c, argv[1])));
+        QDate target = day.addMonths(int(std::clamp<qint64>(whole(*number(c, argv[1])), -120000, 120000)));
         if (day.day() == day.daysInMonth())
             target = QDate(target.year(), target.month(), target.daysInMonth());
         sqlite3_result_double(c, daysFromDate(target) + (d - std::floor(d)));
@@ -472,8 +483,8 @@ struct DecimalSum
     void add(__int128 d) { const __int128 v = total() + d; std::memcpy(totalBytes, &v, sizeof v); }
     qint64 count;
     bool anyReal;
-    bool inexact;   // a value outside the exact range: fall back to long double
-    long double approx;
+    bool inexact;   // a value outside the exact range: fall back to a plain double sum
+    double approx;
 };
 
 constexpr int kScale = 18;
@@ -575,7 +586,7 @@ void sumResult(sqlite3_context* c, bool final)
 {
     auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
     if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
-    if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(double(acc->approx))); return; }
+    if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(acc->approx)); return; }
     const double v = fromScaled(acc->total());
     if (!acc->anyReal && std::fabs(v) < 9e15) sqlite3_result_int64(c, sqlite3_int64(v));
     else if (v == 0) sqlite3_result_double(c, 0.0);

@@ -137,6 +137,8 @@ const QHash<QString, Procedure>& packageProcedures()
                      throw Error(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
                  v = *n;
              }
+             if (!std::isfinite(v) || std::fabs(v) > 9e15)
+                 throw Error(6502, QStringLiteral("PL/SQL: numeric or value error"));
              ctx.company = qint64(std::llround(v));
          }},
         {QStringLiteral("ZELTO.SET_NLS_PARAMETERS"),

@@ -2,6 +2,7 @@
 
 #include "suitedb/FinanceFunctions.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/SubqueryCache.h"
 #include "suitedb/Values_p.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
@@ -204,7 +205,9 @@ struct Session::Private
     {
         sqlite3* db = ctx.connection;
         sqlite3_stmt* st = nullptr;
-        const QByteArray text = t.sql.toUtf8();
+        const QByteArray text =
+            rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, [&](sqlite3_stmt* s) { bindAll(s, t.bindNames); })
+                .toUtf8();
         int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
         if (rc != SQLITE_OK)
             throw errorFromSqlite(db, rc);

@@ -8,6 +8,8 @@
 // call is a search rather than a scan of the account's history.
 //
 // Usage: bench_report_statements [--scales small,medium,large] [--months 1,3,6,12] [--seed N]
+//        bench_report_statements --statement Q_Relatorio|Q_Saldo|Q_SaldoFinal
+//        (prints the statement's text, e.g. for "suitedb query")
 
 #include "reports/ReportStatements.h"
 #include "suitedb/Database.h"
@@ -123,6 +125,19 @@ int main(int argc, char** argv)
     quint32 seed = 42;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--statement")) {
+            const QString name = args[i + 1];
+            const QString text = name == QLatin1String("Q_Relatorio") ? reports::qRelatorioSql()
+                : name == QLatin1String("Q_Saldo")                    ? reports::qSaldoSql()
+                : name == QLatin1String("Q_SaldoFinal")               ? reports::qSaldoFinalSql()
+                                                                      : QString();
+            if (text.isEmpty()) {
+                std::fprintf(stderr, "unknown statement %s\n", qPrintable(name));
+                return 2;
+            }
+            std::printf("%s\n", text.toUtf8().constData());
+            return 0;
+        }
         if (args[i] == QLatin1String("--scales"))
             scales = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--months"))
@@ -162,20 +177,24 @@ int main(int argc, char** argv)
                 finalRatio = ratio;
         }
 
-        // Cost of one balance call once the account's history is loaded.
+        // Cost of one balance call once the account's history is loaded: one statement asks for
+        // every account's balance on each day of a year.
         const QString sql = QStringLiteral(
-            "select sum(zelto_fin.saldo_anterior(sequencial_conta_corrente, :d)) s from zelto_fin.conta_corrente");
-        session->execute(sql, {{QStringLiteral("d"), start}});
+            "select sum(zelto_fin.saldo_anterior(c.sequencial_conta_corrente, :d + x.n)) s"
+            "  from zelto_fin.conta_corrente c, (select level n from dual connect by level <= 365) x");
+        const suitedb::Params at{{QStringLiteral("d"), start}};
+        session->execute(sql, at);
         const qint64 accounts = session->execute(QStringLiteral("select count(*) n from zelto_fin.conta_corrente"))
                                     .rows.at(0).at(0).toLongLong();
+        const qint64 lines = session->execute(QStringLiteral("select count(*) n from zelto_fin.movimento_bancario"))
+                                 .rows.at(0).at(0).toLongLong();
         QElapsedTimer t;
         t.start();
-        const int reps = 200;
-        for (int i = 0; i < reps; ++i)
-            session->execute(sql, {{QStringLiteral("d"), start.addDays(i)}});
-        const double perCall = t.nsecsElapsed() / double(reps * std::max<qint64>(accounts, 1));
-        std::printf("saldo_anterior scale=%s accounts=%lld ns_per_call=%.0f\n", qPrintable(scale),
-                    static_cast<long long>(accounts), perCall);
+        session->execute(sql, at);
+        const double perCall = t.nsecsElapsed() / double(365 * std::max<qint64>(accounts, 1));
+        std::printf("saldo_anterior scale=%s accounts=%lld movements_per_account=%lld ns_per_call=%.0f\n",
+                    qPrintable(scale), static_cast<long long>(accounts),
+                    static_cast<long long>(lines / std::max<qint64>(accounts, 1)), perCall);
         std::fflush(stdout);
     }
     if (finalRatio >= 0)

@@ -199,10 +199,19 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
         for (const DrawItem &it : L.items)
             height = std::max(height, double(it.y + std::max(0.f, it.h)));
     } else {
-        // A static band clips: objects starting below its height are dropped.
+        // A static band clips: texts and images that do not fit whole are dropped, boxes and rules cut.
+        const double h = band->Height;
         L.items.erase(std::remove_if(L.items.begin(), L.items.end(),
-                                     [&](const DrawItem &it) { return it.y >= band->Height - kEps; }),
+                                     [&](const DrawItem &it) {
+                                         if (it.y >= h - kEps)
+                                             return true;
+                                         return (it.kind == DrawItem::Text || it.kind == DrawItem::Image)
+                                                && it.y + it.h > h + kEps;
+                                     }),
                       L.items.end());
+        for (DrawItem &it : L.items)
+            if (it.y + it.h > h)
+                it.h = float(h - it.y);
         L.toBandBottom.clear();
         L.cuts.erase(std::remove_if(L.cuts.begin(), L.cuts.end(), [&](double c) { return c > band->Height; }), L.cuts.end());
     }

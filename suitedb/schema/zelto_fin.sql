@@ -16,7 +16,7 @@ CREATE TABLE zelto_fin.especie_titulo (
 
 -- Currency indexes; moeda_corrente = 1 marks the home currency, whose value is always 1.
 CREATE TABLE zelto_fin.indice (
-  codigo_indice            NUMBER(5)    NOT NULL PRIMARY KEY,
+  codigo_indice            INTEGER    PRIMARY KEY,
   sigla                    VARCHAR2(10) NOT NULL,
   descricao                VARCHAR2(40) NOT NULL,
   moeda_corrente           NUMBER(1)    DEFAULT 0 NOT NULL
@@ -31,7 +31,7 @@ CREATE TABLE zelto_fin.cotacao_indice (
 );
 
 CREATE TABLE zelto_fin.agencia (
-  sequencial_agencia       NUMBER(10)   NOT NULL PRIMARY KEY,
+  sequencial_agencia       INTEGER   PRIMARY KEY,
   codigo_banco             NUMBER(5)    NOT NULL,
   codigo_agencia           VARCHAR2(10) NOT NULL,
   digito                   VARCHAR2(2),
@@ -44,7 +44,7 @@ CREATE TABLE zelto_fin.agencia (
 -- unit of the account's index. ativa 'S'/'N'; incide_fluxo 1 when the account counts in the
 -- cash flow.
 CREATE TABLE zelto_fin.conta_corrente (
-  sequencial_conta_corrente NUMBER(10)   NOT NULL PRIMARY KEY,
+  sequencial_conta_corrente INTEGER   PRIMARY KEY,
   sequencial_agencia        NUMBER(10)   NOT NULL,
   codigo_empresa            NUMBER(5)    NOT NULL,
   numero_conta              VARCHAR2(40) NOT NULL,
@@ -61,7 +61,7 @@ CREATE INDEX zelto_fin.ix_conta_corrente_agencia ON conta_corrente(sequencial_ag
 -- History codes of bank lines. The three flags mark transfers between accounts and histories
 -- that generate a counterpart line.
 CREATE TABLE zelto_fin.historico_bancario (
-  codigo_historico_bancario    NUMBER(10)   NOT NULL PRIMARY KEY,
+  codigo_historico_bancario    INTEGER   PRIMARY KEY,
   descricao                    VARCHAR2(60) NOT NULL,
   codigo_empenho               NUMBER(10),
   transferencia                NUMBER(1) DEFAULT 0 NOT NULL,
@@ -73,7 +73,7 @@ CREATE TABLE zelto_fin.historico_bancario (
 -- 'P' payment, 'R' receipt, 'Q' cheque settlement, 'T' transfer. valor is positive; the
 -- sign comes from the kind of movement.
 CREATE TABLE zelto_fin.movimento_bancario (
-  sequencial_movimento_bancario NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_movimento_bancario INTEGER   PRIMARY KEY,
   sequencial_conta_corrente     NUMBER(10)   NOT NULL,
   codigo_empresa                NUMBER(5)    NOT NULL,
   codigo_historico              NUMBER(10)   NOT NULL,
@@ -88,10 +88,11 @@ CREATE TABLE zelto_fin.movimento_bancario (
   id_movimento_contrapartida    NUMBER(12)
 );
 CREATE INDEX zelto_fin.ix_movimento_bancario_data ON movimento_bancario(data);
-CREATE INDEX zelto_fin.ix_movimento_bancario_conta ON movimento_bancario(sequencial_conta_corrente, data);
+-- Covers the balance of an account (saldo_anterior), which reads an account's lines in date order.
+CREATE INDEX zelto_fin.ix_movimento_bancario_conta ON movimento_bancario(sequencial_conta_corrente, data, codigo_especie_movimento, valor);
 
 CREATE TABLE zelto_fin.cliente (
-  codigo_cliente           NUMBER(10)   NOT NULL PRIMARY KEY,
+  codigo_cliente           INTEGER   PRIMARY KEY,
   razao_social             VARCHAR2(60) NOT NULL,
   nome_fantasia            VARCHAR2(40),
   cnpj_cpf                 VARCHAR2(18),
@@ -101,7 +102,7 @@ CREATE TABLE zelto_fin.cliente (
 -- Bills payable. origem: 'B' manual, 'P' purchase, 'R' receipt side, 'O' counterpart,
 -- 'C' bank statement; valor is the bill's value.
 CREATE TABLE zelto_fin.titulo_pagar (
-  sequencial_titulo_pagar  NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_titulo_pagar  INTEGER   PRIMARY KEY,
   codigo_empresa           NUMBER(5)    NOT NULL,
   codigo_empresa_local     NUMBER(5)    NOT NULL,
   codigo_fornecedor        NUMBER(10),
@@ -117,7 +118,7 @@ CREATE TABLE zelto_fin.titulo_pagar (
 
 -- Cost allocations of a bill payable; their values add up to the bill's value.
 CREATE TABLE zelto_fin.custo_titulo_pagar (
-  sequencial_custo_titulo_pagar NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_custo_titulo_pagar INTEGER   PRIMARY KEY,
   sequencial_titulo_pagar       NUMBER(12)   NOT NULL,
   codigo_empenho                NUMBER(10),
   codigo_objeto_custo           NUMBER(10),
@@ -126,7 +127,7 @@ CREATE TABLE zelto_fin.custo_titulo_pagar (
 CREATE INDEX zelto_fin.ix_custo_titulo_pagar_titulo ON custo_titulo_pagar(sequencial_titulo_pagar);
 
 CREATE TABLE zelto_fin.pagamento_titulo (
-  sequencial_pagamento_titulo   NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_pagamento          INTEGER   PRIMARY KEY,
   sequencial_titulo_pagar       NUMBER(12)   NOT NULL,
   sequencial_movimento_bancario NUMBER(12),
   data_pagamento                DATE,
@@ -138,7 +139,7 @@ CREATE INDEX zelto_fin.ix_pagamento_titulo_movimento ON pagamento_titulo(sequenc
 CREATE INDEX zelto_fin.ix_pagamento_titulo_titulo ON pagamento_titulo(sequencial_titulo_pagar);
 
 CREATE TABLE zelto_fin.titulo_receber (
-  sequencial_titulo_receber NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_titulo_receber INTEGER   PRIMARY KEY,
   codigo_empresa            NUMBER(5)    NOT NULL,
   codigo_empresa_local      NUMBER(5)    NOT NULL,
   codigo_cliente            NUMBER(10),
@@ -153,7 +154,7 @@ CREATE TABLE zelto_fin.titulo_receber (
 );
 
 CREATE TABLE zelto_fin.recebimento_titulo (
-  sequencial_recebimento_titulo NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_recebimento        INTEGER   PRIMARY KEY,
   sequencial_titulo_receber     NUMBER(12)   NOT NULL,
   sequencial_movimento_bancario NUMBER(12),
   data_recebimento              DATE,
@@ -166,7 +167,7 @@ CREATE INDEX zelto_fin.ix_recebimento_titulo_titulo ON recebimento_titulo(sequen
 
 -- Pre-dated cheques received and their settlements.
 CREATE TABLE zelto_fin.cheque_pre (
-  sequencial_cheque_pre    NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_cheque_pre    INTEGER   PRIMARY KEY,
   codigo_empresa           NUMBER(5)    NOT NULL,
   codigo_empresa_local     NUMBER(5)    NOT NULL,
   codigo_cliente           NUMBER(10),
@@ -177,7 +178,7 @@ CREATE TABLE zelto_fin.cheque_pre (
 );
 
 CREATE TABLE zelto_fin.movimento_cheque_pre (
-  sequencial_movimento_cheque_pre NUMBER(12)   NOT NULL PRIMARY KEY,
+  sequencial_movimento_cheque_pre INTEGER   PRIMARY KEY,
   sequencial_cheque_pre           NUMBER(12)   NOT NULL,
   sequencial_movimento_bancario   NUMBER(12),
   data                            DATE,

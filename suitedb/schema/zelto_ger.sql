@@ -2,14 +2,14 @@
 -- grupo_empenho.tipo: 'R' inflows, 'D' outflows, 'I' non-operating; other codes are legal
 -- and fall outside those three types.
 CREATE TABLE zelto_ger.grupo_empenho (
-  codigo_grupo_empenho    NUMBER(10)   NOT NULL PRIMARY KEY,
+  codigo_grupo_empenho    INTEGER   PRIMARY KEY,
   descricao               VARCHAR2(40) NOT NULL,
   tipo                    VARCHAR2(1)
 );
 
 -- fluxo_caixa = 1 marks the commitments that take part in the cash flow.
 CREATE TABLE zelto_ger.empenho (
-  codigo_empenho          NUMBER(10)   NOT NULL PRIMARY KEY,
+  codigo_empenho          INTEGER   PRIMARY KEY,
   codigo_grupo_empenho    NUMBER(10)   NOT NULL,
   descricao               VARCHAR2(40) NOT NULL,
   tipo_empenho_financeiro NUMBER(2),

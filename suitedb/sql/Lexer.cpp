@@ -62,6 +62,8 @@ std::vector<Token> tokenize(const QString& sql)
                 fail(1741, QStringLiteral("illegal zero-length identifier"), i);
             t.kind = Token::QuotedIdentifier;
             t.text = sql.mid(i + 1, end - i - 1);
+            if (t.text.contains(QChar(0)))
+                fail(911, QStringLiteral("invalid character in identifier"), i);
             i = end + 1;
         } else if (c == QLatin1Char('\'')) {
             QString s;

@@ -42,11 +42,15 @@ QString quoteIdent(const QString& name)
 {
     QString n = name;
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    n.replace(QChar(0), QChar(0xFFFD)); // a label copied from a text literal may hold NUL
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 QString quoteString(const QString& s)
 {
+    // SQLite's tokenizer stops at a NUL character: such texts travel as UTF-8 bytes.
+    if (s.contains(QChar(0)))
+        return QStringLiteral("CAST(X'") + QString::fromLatin1(s.toUtf8().toHex()) + QStringLiteral("' AS TEXT)");
     QString n = s;
     n.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + n + QLatin1Char('\'');

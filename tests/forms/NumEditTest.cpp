@@ -134,6 +134,20 @@ TEST_F(NumEditFixture, KeyRules)
     }
 }
 
+TEST_F(NumEditFixture, ReadOnlyTextIsNeverRewritten)
+{
+    focusEdit();
+    edit->setReadOnly(true);
+    for (const QString key : {"-", ",", "7", "Backspace"}) {
+        SCOPED_TRACE(key.toStdString());
+        edit->setText("5,12");
+        edit->setCursorPosition(3);
+        press(key);
+        EXPECT_EQ(edit->text(), "5,12");
+    }
+    edit->setReadOnly(false);
+}
+
 TEST_F(NumEditFixture, PasteIsAdmitted)
 {
     focusEdit();

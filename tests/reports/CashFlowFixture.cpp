@@ -86,7 +86,7 @@ void Fixture::insertInto(sqlite3* db) const
     for (const Allocation& c : allocations)
         run(db, "INSERT INTO zelto_fin.custo_titulo_pagar VALUES (?,?,?,NULL,?)", {c.seq, c.titulo, opt(c.empenho), opt(c.valor)});
     for (const Payment& x : payments)
-        run(db, "INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento_titulo, sequencial_titulo_pagar,"
+        run(db, "INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento, sequencial_titulo_pagar,"
                 " sequencial_movimento_bancario, valor_liquido) VALUES (?,?,?,?)",
             {x.seq, x.titulo, x.movimento, x.liquido});
     auto client = [&](const Code& c) {
@@ -103,7 +103,7 @@ void Fixture::insertInto(sqlite3* db) const
             {t.seq, t.empresa, t.local, opt(t.cliente), opt(t.empenho), t.valor, text(t.origem)});
     }
     for (const Receipt& x : receipts)
-        run(db, "INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber,"
+        run(db, "INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento, sequencial_titulo_receber,"
                 " sequencial_movimento_bancario, valor_liquido) VALUES (?,?,?,?)",
             {x.seq, x.titulo, x.movimento, x.liquido});
     for (const Cheque& c : cheques) {

@@ -100,25 +100,34 @@ const char kPassword[] = "fixture-password";
 
 class ReportStatements : public ::testing::Test {
 protected:
+    // The database is built once; a failure is reported by every test rather than lost in the
+    // suite set-up.
     static void SetUpTestSuite()
     {
-        fixture = new Fixture(buildFixture());
-        db = suitedb::Database::createInMemory();
-        db->executeRaw(QStringLiteral(
-            "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
-        db->addUser(QLatin1String(kUser), QLatin1String(kPassword), false);
-        db->grantCompany(QLatin1String(kUser), 1);
-        db->grantCompany(QLatin1String(kUser), 2);
-        fixture->insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+        fixture = std::make_unique<Fixture>(buildFixture());
+        try {
+            db = suitedb::Database::createInMemory();
+            db->executeRaw(QStringLiteral(
+                "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
+            db->addUser(QLatin1String(kUser), QLatin1String(kPassword), false);
+            db->grantCompany(QLatin1String(kUser), 1);
+            db->grantCompany(QLatin1String(kUser), 2);
+            fixture->insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+        } catch (const std::exception& e) {
+            setUpError = e.what();
+        }
     }
     static void TearDownTestSuite()
     {
         db.reset();
-        delete fixture;
-        fixture = nullptr;
+        fixture.reset();
     }
 
-    void SetUp() override { session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword)); }
+    void SetUp() override
+    {
+        ASSERT_EQ(setUpError, std::string());
+        session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword));
+    }
 
     void setScratch(const QSet<qint64>& codes)
     {
@@ -133,7 +142,8 @@ protected:
         return session->execute(sql, params);
     }
 
-    static inline Fixture* fixture = nullptr;
+    static inline std::unique_ptr<Fixture> fixture;
+    static inline std::string setUpError;
     static inline std::shared_ptr<suitedb::Database> db;
     std::unique_ptr<suitedb::Session> session;
 };
@@ -411,6 +421,58 @@ TEST(ReportStatementTexts, BlockCount)
     const BlockCase cases[] = {{0, 1}, {14, 1}, {15, 2}, {29, 2}, {30, 3}, {364, 25}, {-1, 0}};
     for (const BlockCase& c : cases)
         EXPECT_EQ(reports::blockCount(S, S.addDays(c.lastDay)), c.blocks) << c.lastDay;
+}
+
+// Statements that repeat within a run reuse what they computed; a write in between, through the
+// session or committed by another connection, must show in the next run.
+TEST(ReportStatementsAfterWrites, FollowTheData)
+{
+    Fixture f = buildFixture();
+    auto db = suitedb::Database::createInMemory();
+    db->executeRaw(QStringLiteral(
+        "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
+    db->addUser(QLatin1String(kUser), QLatin1String(kPassword), true);
+    f.insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+    auto session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword));
+
+    Params p;
+    p.inicial = S;
+    p.final_ = S.addDays(29);
+    p.base = p.final_;
+    p.permitted = {1, 2, 3};
+    const reports::ReportParameters rp{p.inicial, p.final_, p.base, 0, 0, QStringLiteral("0")};
+    auto closingDay = [&](int q, int k) {
+        const suitedb::Result z = session->execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, q));
+        return z.rows.isEmpty() ? std::nullopt : num(z.rows.at(0).at(col(z, QStringLiteral("DATA_%1").arg(k).toLatin1().constData())));
+    };
+    auto expectedDay = [&](int q, int k) {
+        const auto row = expectedClosing(f, p, q);
+        return row ? std::optional<double>(row->data[k - 1]) : std::nullopt;
+    };
+
+    for (int q = 0; q < 2; ++q)
+        EXPECT_TRUE(sameCell(closingDay(q, 3), expectedDay(q, 3))) << "block " << q;
+
+    // A credit of 500.00 on day 1 through the session: movements of day 1, balances from day 2.
+    session->execute(QStringLiteral(
+        "insert into zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_empresa,"
+        " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) values (500, 1, 1, 1, '1', 101, :d, 500)"),
+        {{QStringLiteral("d"), S.addDays(1)}});
+    f.lines.append({500, 1, 1, 1, QStringLiteral("1"), 101, d(1), 500.00});
+    EXPECT_TRUE(sameCell(closingDay(0, 2), expectedDay(0, 2)));
+    EXPECT_TRUE(sameCell(closingDay(0, 3), expectedDay(0, 3)));
+    EXPECT_TRUE(sameCell(closingDay(1, 1), expectedDay(1, 1)));
+
+    // A debit committed by another connection on day 16.
+    db->executeRaw(QStringLiteral(
+        "INSERT INTO zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_empresa,"
+        " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) VALUES (501, 1, 1, 2, '2', 201, %1, 80)")
+                       .arg(d(16)));
+    f.lines.append({501, 1, 1, 2, QStringLiteral("2"), 201, d(16), 80.00});
+    EXPECT_TRUE(sameCell(closingDay(1, 2), expectedDay(1, 2)));
+    EXPECT_TRUE(sameCell(closingDay(1, 3), expectedDay(1, 3)));
+    const suitedb::Result r = session->execute(reports::qRelatorioSql(), reports::relatorioParams(rp));
+    EXPECT_EQ(r.rows.size(), expectedReport(f, p).size());
 }
 
 } // namespace

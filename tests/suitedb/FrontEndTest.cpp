@@ -234,6 +234,16 @@ TEST_F(FrontEnd, ResultColumnsAreNamedAsOracleNamesThem)
     EXPECT_EQ(r.rows[0][1].typeId(), QMetaType::QDateTime);
 }
 
+TEST_F(FrontEnd, TextWithNulCharactersSurvivesTranslation)
+{
+    const QString sql = QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x' || '") + QChar(0) +
+                        QStringLiteral("' from dual");
+    const Result r = s_session->execute(sql);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toLongLong(), 3);
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("x") + QChar(0));
+}
+
 TEST_F(FrontEnd, DecodeEvaluatesItsFirstArgumentOnce)
 {
     // The first argument appears once in the translation, whatever the number of searches.

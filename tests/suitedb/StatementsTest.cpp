@@ -17,48 +17,14 @@ QString readData(const char* name)
     return QString::fromUtf8(f.readAll());
 }
 
-// The report's tables with the columns its statements name, where the schema scripts do not
-// already create them, and a small story: one account, a bank credit, a payment split over two
+// A small story in the report's tables: one account, a bank credit, a payment split over two
 // commitments and a receipt in the second block.
 void addReportData(Database& db)
 {
-    db.executeRaw(QStringLiteral(R"SQL(
-CREATE TABLE IF NOT EXISTS zelto_fin.especie_movimento (codigo_especie_movimento VARCHAR2(10) PRIMARY KEY, descricao VARCHAR2(40), tipo VARCHAR2(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.especie_titulo (codigo_especie NUMBER(5) PRIMARY KEY, descricao VARCHAR2(40));
-CREATE TABLE IF NOT EXISTS zelto_ger.grupo_empenho (codigo_grupo_empenho NUMBER(10) PRIMARY KEY, descricao VARCHAR2(40), tipo VARCHAR2(1));
-CREATE TABLE IF NOT EXISTS zelto_ger.empenho (codigo_empenho NUMBER(10) PRIMARY KEY, codigo_grupo_empenho NUMBER(10), descricao VARCHAR2(40),
-  tipo_empenho_financeiro NUMBER(2), fluxo_caixa NUMBER(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.historico_bancario (codigo_historico_bancario NUMBER(10) PRIMARY KEY, descricao VARCHAR2(60),
-  codigo_empenho NUMBER(10), transferencia NUMBER(1), transferencia_automatica NUMBER(1), gera_movimento_contrapartida NUMBER(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.agencia (sequencial_agencia NUMBER(10) PRIMARY KEY, codigo_banco NUMBER(5), codigo_agencia VARCHAR2(10), digito VARCHAR2(2));
-CREATE TABLE IF NOT EXISTS zelto_fin.indice (codigo_indice NUMBER(5) PRIMARY KEY, sigla VARCHAR2(10), descricao VARCHAR2(40), moeda_corrente NUMBER(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.cotacao_indice (codigo_indice NUMBER(5), data DATE, valor NUMBER(18,8));
-CREATE TABLE IF NOT EXISTS zelto_fin.conta_corrente (sequencial_conta_corrente NUMBER(10) PRIMARY KEY, sequencial_agencia NUMBER(10),
-  codigo_empresa NUMBER(5), numero_conta VARCHAR2(40), digito VARCHAR2(2), nome VARCHAR2(70), codigo_indice NUMBER(5),
-  saldo_inicial NUMBER(15,2), ativa VARCHAR2(1), incide_fluxo NUMBER(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.movimento_bancario (sequencial_movimento_bancario NUMBER(12) PRIMARY KEY, sequencial_conta_corrente NUMBER(10),
-  codigo_empresa NUMBER(5), codigo_historico NUMBER(10), codigo_especie_movimento VARCHAR2(10), codigo_empenho NUMBER(10),
-  codigo_objeto_custo NUMBER(10), data DATE, valor NUMBER(15,2), documento VARCHAR2(20), complemento VARCHAR2(100), origem VARCHAR2(1),
-  id_movimento_contrapartida NUMBER(12));
-CREATE TABLE IF NOT EXISTS zelto_mat.fornecedor (codigo_fornecedor NUMBER(10) PRIMARY KEY, razao_social VARCHAR2(60));
-CREATE TABLE IF NOT EXISTS zelto_fin.cliente (codigo_cliente NUMBER(10) PRIMARY KEY, razao_social VARCHAR2(60));
-CREATE TABLE IF NOT EXISTS zelto_fin.titulo_pagar (sequencial_titulo_pagar NUMBER(12) PRIMARY KEY, codigo_empresa NUMBER(5), codigo_empresa_local NUMBER(5),
-  codigo_fornecedor NUMBER(10), codigo_empenho NUMBER(10), valor NUMBER(15,2), origem VARCHAR2(1), observacao VARCHAR2(100));
-CREATE TABLE IF NOT EXISTS zelto_fin.custo_titulo_pagar (sequencial_titulo_pagar NUMBER(12), codigo_empenho NUMBER(10), codigo_objeto_custo NUMBER(10), valor NUMBER(15,2));
-CREATE TABLE IF NOT EXISTS zelto_fin.pagamento_titulo (sequencial_pagamento NUMBER(12), sequencial_titulo_pagar NUMBER(12),
-  sequencial_movimento_bancario NUMBER(12), valor_liquido NUMBER(15,2));
-CREATE TABLE IF NOT EXISTS zelto_fin.titulo_receber (sequencial_titulo_receber NUMBER(12) PRIMARY KEY, codigo_empresa NUMBER(5), codigo_empresa_local NUMBER(5),
-  codigo_cliente NUMBER(10), codigo_empenho NUMBER(10), valor NUMBER(15,2), origem VARCHAR2(1));
-CREATE TABLE IF NOT EXISTS zelto_fin.recebimento_titulo (sequencial_recebimento NUMBER(12), sequencial_titulo_receber NUMBER(12),
-  sequencial_movimento_bancario NUMBER(12), valor_liquido NUMBER(15,2));
-CREATE TABLE IF NOT EXISTS zelto_fin.cheque_pre (sequencial_cheque_pre NUMBER(12) PRIMARY KEY, codigo_empresa NUMBER(5), codigo_empresa_local NUMBER(5),
-  codigo_cliente NUMBER(10), codigo_empenho NUMBER(10), valor NUMBER(15,2));
-CREATE TABLE IF NOT EXISTS zelto_fin.movimento_cheque_pre (sequencial_cheque_pre NUMBER(12), sequencial_movimento_bancario NUMBER(12), valor_liquido NUMBER(15,2));
-)SQL"));
     // 45352 = 2024-03-01.
     db.executeRaw(QStringLiteral(R"SQL(
 INSERT INTO zelto_fin.especie_movimento (codigo_especie_movimento, descricao, tipo) VALUES ('CR', 'Crédito', 'C'), ('DB', 'Débito', 'D');
-INSERT INTO zelto_fin.especie_titulo (codigo_especie, descricao) VALUES (1, 'Duplicata'), (2, 'Boleto');
+INSERT INTO zelto_fin.especie_titulo (codigo_especie, descricao) VALUES ('1', 'Duplicata'), ('2', 'Boleto');
 INSERT INTO zelto_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (10, 'Receitas', 'R'), (20, 'Despesas', 'D');
 INSERT INTO zelto_ger.empenho (codigo_empenho, codigo_grupo_empenho, descricao, tipo_empenho_financeiro, fluxo_caixa) VALUES
   (100, 10, 'Vendas', 1, 1), (200, 20, 'Fornecedores', 1, 1), (300, 20, 'Impostos', 1, 1);
@@ -75,11 +41,12 @@ INSERT INTO zelto_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (1, 'F
 INSERT INTO zelto_fin.cliente (codigo_cliente, razao_social) VALUES (1, 'Cliente Um');
 INSERT INTO zelto_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, codigo_fornecedor, codigo_empenho, valor,
   origem, observacao) VALUES (1, 1, 1, 1, 200, 1000, 'P', 'NF 1');
-INSERT INTO zelto_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) VALUES (1, 200, 300), (1, 300, 700);
-INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento, sequencial_titulo_pagar, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 2, 1000);
+INSERT INTO zelto_fin.custo_titulo_pagar (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor) VALUES
+  (1, 1, 200, 300), (2, 1, 300, 700);
+INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento_titulo, sequencial_titulo_pagar, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 2, 1000);
 INSERT INTO zelto_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local, codigo_cliente, codigo_empenho, valor, origem)
   VALUES (1, 1, 1, 1, 100, 50, 'R');
-INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento, sequencial_titulo_receber, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 3, 50);
+INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 3, 50);
 )SQL"));
 }
 

@@ -234,10 +234,13 @@ TEST(EngineTest, GroupHeadersRepeatOnPagesWhereTheGroupContinues)
             for (const Found &h : headers)
                 if (h.page == 1) {
                     EXPECT_NEAR(h.y, r.report.PrinterSetup.MarginTop + r.report.HeaderBand()->Height, 1e-3);
-                    for (int i = 0; i < 120; ++i)
-                        for (const Found &f : findText(set, QStringLiteral("x%1").arg(i)))
-                            if (f.page == 1)
+                    for (int i = 0; i < 120; ++i) {
+                        for (const Found &f : findText(set, QStringLiteral("x%1").arg(i))) {
+                            if (f.page == 1) {
                                 EXPECT_GT(f.y, h.y);
+                            }
+                        }
+                    }
                 }
             EXPECT_EQ(first.size(), 1u);
         }
@@ -472,6 +475,58 @@ TEST(EngineTest, HiddenDetailStillCountsInTheSums)
     r.report.generate();
     EXPECT_TRUE(findText(r.report.Pages(), QStringLiteral("x")).empty());
     EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("5,00")).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineBandTest, StaticBandClipsDynamicBandGrowsAndKeptBandMovesWhole)
+{
+    struct Case
+    {
+        const char *name;
+        TppPrintHeight printHeight;
+        bool keepTogether;
+        int expectedLines;     // memo lines printed
+        bool startsOnNextPage; // first memo line on page 2
+    };
+    const Case cases[] = {
+        {"static_clips", phStatic, false, 2, false},
+        {"dynamic_splits_at_lines", phDynamic, false, 30, false},
+        {"kept_moves_whole", phDynamic, true, 30, true},
+    };
+    for (const Case &c : cases) {
+        ListReport r;
+        TppGroup *g = r.report.AddGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+        TppBand *band = g->FooterBand();
+        band->PrintHeight = c.printHeight;
+        band->KeepTogether = c.keepTogether;
+        band->Height = 9;
+        auto *memo = band->add<TppMemo>(QStringLiteral("mm"));
+        for (int i = 0; i < 30; ++i)
+            memo->Lines << QStringLiteral("nota %1").arg(i);
+        memo->Width = 60;
+        memo->Height = 9;
+        // Leave room for about ten memo lines at the bottom of page 1.
+        const double body = r.footerTop() - r.report.PrinterSetup.MarginTop - r.report.HeaderBand()->Height;
+        for (int i = 0; i < int((body - 40) / 5); ++i)
+            r.data.addRow({QStringLiteral("G"), QStringLiteral("i%1").arg(i), 1.0});
+        r.report.generate();
+        const PageSet &set = r.report.Pages();
+        int printed = 0;
+        for (int i = 0; i < 30; ++i)
+            printed += int(findText(set, QStringLiteral("nota %1").arg(i)).size());
+        EXPECT_EQ(printed, c.expectedLines) << c.name;
+        const auto first = findText(set, QStringLiteral("nota 0"));
+        ASSERT_EQ(first.size(), 1u) << c.name;
+        EXPECT_EQ(first[0].page, c.startsOnNextPage ? 1 : 0) << c.name;
+        if (c.printHeight == phDynamic) {
+            const auto last = findText(set, QStringLiteral("nota 29"));
+            ASSERT_EQ(last.size(), 1u) << c.name;
+            EXPECT_EQ(last[0].page, 1) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -381,9 +381,11 @@ TEST_F(SampleReportTest, PdfEmbedsBoldAndItalicFontsAndStaysVector)
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("Bold"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("Italic"))) << fonts.toStdString();
-    for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
-        if (!line.trimmed().isEmpty())
+    for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2)) {
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "not embedded: " << line.toStdString();
+        }
+    }
     // One image (the logo) per page, nothing rasterised.
     const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, s.report.PageCount())
@@ -444,6 +446,35 @@ TEST_F(SampleReportTest, LandscapeChangesThePaperOfThePdf)
     EXPECT_NEAR(m.captured(1).toDouble(), 841.89, 1.0); // A4 landscape in points
     EXPECT_NEAR(m.captured(2).toDouble(), 595.28, 1.0);
     EXPECT_EQ(pdfPages(pdf), s.report.PageCount());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PdfDeviceTest, UnwritableOrMissingFileNameIsAnErrorNotAnEmptySuccess)
+{
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString device;
+    };
+    const Case cases[] = {
+        {"missing_folder", QStringLiteral("/nonexistent-folder/relatorio.pdf"), QStringLiteral("PDFFile")},
+        {"empty_name", QString(), QStringLiteral("PDFFile")},
+        {"unknown_device", QStringLiteral("/tmp/x.pdf"), QStringLiteral("Fax")},
+    };
+    for (const Case &c : cases) {
+        MemoryPipeline data({QStringLiteral("A")});
+        data.addRow({1});
+        TppReport report;
+        report.setDataPipeline(&data);
+        report.DeviceType = c.device;
+        report.TextFileName = c.file;
+        report.ShowPrintDialog = false;
+        EXPECT_THROW(report.Print(), std::runtime_error) << c.name;
+    }
 }
 
 } // namespace

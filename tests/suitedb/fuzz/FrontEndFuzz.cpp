@@ -1,6 +1,7 @@
 // libFuzzer target over the Oracle-dialect front end: whatever the input, parsing and
 // translation either succeed or raise an Error, and every translation that succeeds is SQL that
-// SQLite can parse (it may still refer to objects the fixture lacks).
+// SQLite can parse (it may still refer to objects the fixture lacks). What prepares is also run,
+// for a bounded number of steps, so that the Oracle functions meet odd values under the sanitizers.
 
 #include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
@@ -66,7 +67,9 @@ struct Fixture
             "ATTACH ':memory:' AS zelto_fin; ATTACH ':memory:' AS zelto;"
             "CREATE TABLE zelto_fin.t_a (id NUMBER(5), nome VARCHAR2(20), valor NUMBER(15,2), dia DATE);"
             "CREATE TABLE zelto_fin.t_b (a_id NUMBER(5), kind VARCHAR2(1), v NUMBER(15,2));"
-            "CREATE TABLE zelto.clausula_in (chave NUMBER, numero NUMBER, data DATE, caracter VARCHAR2(4000));";
+            "CREATE TABLE zelto.clausula_in (chave NUMBER, numero NUMBER, data DATE, caracter VARCHAR2(4000));"
+            "INSERT INTO zelto_fin.t_a VALUES (1, 'Abc', 10.5, 45000.25), (2, NULL, -0.1, NULL), (3, 'ação', 1e300, 2958465);"
+            "INSERT INTO zelto_fin.t_b VALUES (1, 'X', 100), (NULL, NULL, NULL);";
         if (sqlite3_exec(db, ddl, nullptr, nullptr, nullptr) != SQLITE_OK)
             std::abort();
         ctx.connection = db;
@@ -112,6 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          msg.toUtf8().constData());
             std::abort();
         }
+    }
+    if (prepared) {
+        // Run what was prepared, bounded, so that the SQL functions meet the values too.
+        int budget = 200000;
+        sqlite3_progress_handler(f.db, 1000, [](void* b) { return --*static_cast<int*>(b) < 0 ? 1 : 0; }, &budget);
+        for (int rows = 0; rows < 100 && sqlite3_step(prepared) == SQLITE_ROW; ++rows) {
+        }
+        sqlite3_progress_handler(f.db, 0, nullptr, nullptr);
     }
     sqlite3_finalize(prepared);
     return 0;

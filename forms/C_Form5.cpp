@@ -1,0 +1,261 @@
+#include "forms/C_Form5.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dispatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStripHeight = 37;
+constexpr int kTopPanelHeight = 5;
+constexpr int kToolBarHeight = 30;
+constexpr int kBevelHeight = 3;
+constexpr char16_t kEnter = 0x0D;
+
+// A frame whose children sit at fixed places, as the tool-bar strip lays them out.
+class ToolBarStrip : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    QWidget *top = nullptr, *bar = nullptr, *bevel = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        const int w = width();
+        if (top)
+            top->setGeometry(0, 0, w, kTopPanelHeight);
+        if (bar)
+            bar->setGeometry(0, kTopPanelHeight, w, kToolBarHeight);
+        if (bevel)
+            bevel->setGeometry(0, height() - kBevelHeight, w, kBevelHeight);
+    }
+};
+
+// A bevel drawn as a lowered line along its bottom edge.
+class BottomLine : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const int y = height() - 2;
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawLine(0, y, width() - 1, y);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(0, y + 1, width() - 1, y + 1);
+    }
+};
+
+void paintWhite(QWidget *w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Button, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
+template <class T>
+T *ancestorOrSelf(QWidget *w, QWidget *stop)
+{
+    for (; w && w != stop; w = w->parentWidget())
+        if (auto *t = qobject_cast<T *>(w))
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+TF_Global_Form5::TF_Global_Form5(QWidget *owner)
+    : ui::Form(owner)
+{
+    setObjectName(QStringLiteral("F_Global_Form5"));
+    setCaption(QStringLiteral("<Inserir um Título>"));
+
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setTextColour(this, Qt::white);
+
+    auto *strip = new ToolBarStrip(this);
+    Panel_ToolBar = strip;
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFrameShape(QFrame::NoFrame);
+    Panel_ToolBar->setFixedHeight(kStripHeight);
+    paintWhite(Panel_ToolBar);
+
+    Panel_TopToolBar = new QFrame(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
+    paintWhite(Panel_TopToolBar);
+
+    ToolBar1 = new QToolBar(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    paintWhite(ToolBar1);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
+
+    Bevel_Panel = new BottomLine(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+
+    Panel_Separator_1 = new QFrame(ToolBar1);
+    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    Panel_Separator_1->setFrameShape(QFrame::NoFrame);
+    Panel_Separator_1->setFixedSize(1, 26);
+    paintWhite(Panel_Separator_1);
+    ToolBar1->addWidget(Panel_Separator_1);
+
+    strip->top = Panel_TopToolBar;
+    strip->bar = ToolBar1;
+    strip->bevel = Bevel_Panel;
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(m_client, 1);
+
+    // Single-line fixed border with a client area of 398 x 210.
+    setFixedSize(398, 210);
+}
+
+TF_Global_Form5::~TF_Global_Form5() = default;
+
+void TF_Global_Form5::showEvent(QShowEvent *event)
+{
+    if (!m_centred && !event->spontaneous()) {
+        m_centred = true;
+        if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    ui::Form::showEvent(event);
+}
+
+TF_Single_Form5::TF_Single_Form5(QWidget *owner)
+    : TF_Global_Form5(owner)
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+
+    B_Sair = new QToolButton(ToolBar1);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
+    B_Sair->setAutoRaise(true);
+    B_Sair->setFixedSize(65, 26);
+    QFont bold = B_Sair->font();
+    bold.setBold(true);
+    B_Sair->setFont(bold);
+    setTextColour(B_Sair, QColor(0, 0, 128));
+    ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = new QAction(QStringLiteral("&Sair"), this);
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Sair1->setShortcutContext(Qt::WindowShortcut);
+    PopupMenu3->addAction(Sair1);
+    addAction(Sair1); // the short-cut works wherever the focus is in the window
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu3->popup(mapToGlobal(pos)); });
+
+    ui::bind(B_Sair, &QToolButton::clicked, this, &TF_Single_Form5::B_SairClick);
+    ui::bind(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
+
+    // System menu and minimise only, sizeable border, black text, key preview.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(398, 210);
+    setTextColour(this, Qt::black);
+    setTextColour(B_Sair, QColor(0, 0, 128));
+    setKeyPreview(true);
+}
+
+TF_Single_Form5::~TF_Single_Form5()
+{
+    // Descendants are already gone here, so only this class's destruction steps can run.
+    ui::dispatch(this, [this] { TF_Single_Form5::FormDestroy(this); });
+}
+
+void TF_Single_Form5::DoCreate() { FormCreate(this); }
+
+void TF_Single_Form5::DoShow() { FormShow(this); }
+
+void TF_Single_Form5::DoKeyPress(QChar &key) { FormKeyPress(this, key); }
+
+void TF_Single_Form5::FormCreate(QObject *)
+{
+    ui::Application::instance()->ProcessMessages();
+}
+
+void TF_Single_Form5::FormShow(QObject *) {}
+
+void TF_Single_Form5::FormDestroy(QObject *) {}
+
+void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != kEnter)
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this)
+        return;
+    // An in-place cell editor belongs to its grid; a text's viewport to its text.
+    if (auto *grid = ancestorOrSelf<ui::TDBGrid>(focused, this)) {
+        const int columns = grid->ColumnCount();
+        if (columns > 0)
+            grid->SetSelectedIndex(grid->SelectedIndex() < columns - 1 ? grid->SelectedIndex() + 1 : 0);
+        return; // the grid receives the key as well
+    }
+    if (ancestorOrSelf<QPlainTextEdit>(focused, this) || ancestorOrSelf<QTextEdit>(focused, this))
+        return;
+    Key = QChar();
+    focusNextPrevChild(true);
+}
+
+void TF_Single_Form5::B_SairClick(QObject *) { Close(); }
+
+void TF_Single_Form5::Sair1Click(QObject *) { B_Sair->click(); }

@@ -1,0 +1,66 @@
+#pragma once
+// Base windows of the library: the tool-bar strip, B_Sair, Esc and the Enter rule.
+
+#include "platform/ui/Form.h"
+
+class QFrame;
+class QMenu;
+class QAction;
+class QToolBar;
+class QToolButton;
+
+/// Root window of the family: a white tool-bar strip, 37 pixels high, closed by a line; the
+/// rest of the window (`ClientArea()`) belongs to the descendants.
+class TF_Global_Form5 : public ui::Form
+{
+    Q_OBJECT
+
+public:
+    explicit TF_Global_Form5(QWidget *owner = nullptr);
+    ~TF_Global_Form5() override;
+
+    /// The area below the tool-bar strip, without a layout of its own.
+    QWidget *ClientArea() const { return m_client; }
+
+    QFrame *Panel_ToolBar = nullptr;
+    QFrame *Panel_TopToolBar = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QFrame *Bevel_Panel = nullptr;
+    QFrame *Panel_Separator_1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *m_client = nullptr;
+    bool m_centred = false;
+};
+
+/// The single window: B_Sair first on the tool bar, Esc closes the window, Enter moves on.
+class TF_Single_Form5 : public TF_Global_Form5
+{
+    Q_OBJECT
+
+public:
+    explicit TF_Single_Form5(QWidget *owner = nullptr);
+    ~TF_Single_Form5() override;
+
+    QToolButton *B_Sair = nullptr;
+    QMenu *PopupMenu3 = nullptr;
+    QAction *Sair1 = nullptr;
+
+    // Published handlers; descendants run these first in their own.
+    virtual void FormCreate(QObject *Sender);
+    virtual void FormShow(QObject *Sender);
+    /// The Enter rule: next control in tab order; a classic data grid steps to its next column
+    /// and still receives the key; a multi-line text keeps the key for its line break.
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void FormDestroy(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void Sair1Click(QObject *Sender);
+
+protected:
+    void DoCreate() override;
+    void DoShow() override;
+    void DoKeyPress(QChar &key) override;
+};

@@ -1,0 +1,287 @@
+// The report asks for the same grouped movement source once for the report and again for every
+// fifteen-day block of the closing balance, and for the same accounts-by-day list for every
+// block of both balance statements. Each such subquery is computed once into a TEMP table and
+// read from there while the data it was computed from stays unchanged.
+
+#include "suitedb/SubqueryCache.h"
+
+#include "suitedb/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace suitedb {
+
+namespace {
+
+struct ConnectionCache {
+    QString state;                   // data versions the tables were computed from
+    QHash<QString, QString> tables;  // subquery key -> temp table name ("" when not cacheable)
+    int next = 0;
+};
+
+QMutex g_mutex;
+std::unordered_map<::sqlite3*, ConnectionCache>& caches()
+{
+    static std::unordered_map<::sqlite3*, ConnectionCache> c;
+    return c;
+}
+
+bool identChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Position after a quoted run starting at i (quote char s[i]), doubled quotes included.
+qsizetype skipQuoted(const QString& s, qsizetype i)
+{
+    const QChar q = s[i];
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == q) {
+            if (i + 1 < s.size() && s[i + 1] == q) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+    }
+    return i;
+}
+
+// Index of the parenthesis closing the one at open, or -1.
+qsizetype matching(const QString& s, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < s.size();) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = skipQuoted(s, i);
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// Upper-cased words of the text's own level (outside quotes and nested parentheses).
+QStringList topLevelWords(const QString& s)
+{
+    QStringList words;
+    int depth = 0;
+    for (qsizetype i = 0; i < s.size();) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = skipQuoted(s, i);
+            continue;
+        }
+        if (c == QLatin1Char('(')) { ++depth; ++i; continue; }
+        if (c == QLatin1Char(')')) { --depth; ++i; continue; }
+        if (depth == 0 && identChar(c)) {
+            qsizetype j = i;
+            while (j < s.size() && identChar(s[j]))
+                ++j;
+            words.append(s.mid(i, j - i).toUpper());
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return words;
+}
+
+bool groups(const QString& inner)
+{
+    const QStringList w = topLevelWords(inner);
+    if (w.isEmpty() || (w.first() != QLatin1String("SELECT") && w.first() != QLatin1String("WITH")))
+        return false;
+    for (qsizetype i = 0; i + 1 < w.size(); ++i) {
+        if (w[i] == QLatin1String("GROUP") && w[i + 1] == QLatin1String("BY"))
+            return true;
+        if (w[i] == QLatin1String("SELECT") && w[i + 1] == QLatin1String("DISTINCT"))
+            return true;
+    }
+    return false;
+}
+
+QString valueKey(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("null");
+    if (v.typeId() == QMetaType::QDate)
+        return QStringLiteral("date:") + v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return QStringLiteral("datetime:") + v.toDateTime().toString(Qt::ISODateWithMs);
+    return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+}
+
+// The subquery with its numbered parameters named, followed by the values it reads.
+QString subqueryKey(const QString& inner, const QStringList& bindNames, const QHash<QString, QVariant>& params)
+{
+    QString text;
+    QStringList values;
+    for (qsizetype i = 0; i < inner.size();) {
+        const QChar c = inner[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype j = skipQuoted(inner, i);
+            text += inner.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            qsizetype j = i + 1;
+            while (j < inner.size() && inner[j].isDigit())
+                ++j;
+            const int n = inner.mid(i + 1, j - i - 1).toInt();
+            const QString name = n >= 1 && n <= bindNames.size() ? bindNames[n - 1] : QStringLiteral("?");
+            text += QLatin1Char(':') + name;
+            values.append(name + QLatin1Char('=') + valueKey(params.value(name)));
+            i = j;
+            continue;
+        }
+        text += c;
+        ++i;
+    }
+    values.removeDuplicates();
+    values.sort();
+    return text + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
+}
+
+// Own writes and every schema's commits by other connections.
+QString dataState(::sqlite3* db)
+{
+    QString state = QString::number(sqlite3_total_changes64(db));
+    for (const QString& schema : Database::schemaNames()) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            state += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    return state;
+}
+
+void dropTables(::sqlite3* db, ConnectionCache& cache)
+{
+    for (const QString& table : std::as_const(cache.tables)) {
+        if (table.isEmpty())
+            continue;
+        const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    cache.tables.clear();
+}
+
+class Rewriter {
+public:
+    Rewriter(::sqlite3* db, ConnectionCache& cache, const QStringList& bindNames,
+             const QHash<QString, QVariant>& params, const std::function<void(::sqlite3_stmt*)>& bind)
+        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_bind(bind)
+    {
+    }
+
+    // Rewrites innermost subqueries first, so that an outer one reads the inner tables.
+    QString process(const QString& s)
+    {
+        QString out;
+        out.reserve(s.size());
+        for (qsizetype i = 0; i < s.size();) {
+            const QChar c = s[i];
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                const qsizetype j = skipQuoted(s, i);
+                out += s.mid(i, j - i);
+                i = j;
+                continue;
+            }
+            if (c == QLatin1Char('(')) {
+                const qsizetype close = matching(s, i);
+                if (close < 0) {
+                    out += s.mid(i);
+                    break;
+                }
+                const QString inner = process(s.mid(i + 1, close - i - 1));
+                out += QLatin1Char('(') + replacement(inner) + QLatin1Char(')');
+                i = close + 1;
+                continue;
+            }
+            out += c;
+            ++i;
+        }
+        return out;
+    }
+
+private:
+    QString replacement(const QString& inner)
+    {
+        if (!groups(inner))
+            return inner;
+        const QString key = subqueryKey(inner, m_bindNames, m_params);
+        auto it = m_cache.tables.constFind(key);
+        if (it == m_cache.tables.constEnd())
+            it = m_cache.tables.insert(key, materialize(inner));
+        return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
+    }
+
+    // The table's name, or "" when the subquery does not stand alone.
+    QString materialize(const QString& inner)
+    {
+        const QString table = QStringLiteral("suitedb_subquery_%1").arg(++m_cache.next);
+        const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return QString();
+        }
+        m_bind(st);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
+            sqlite3_exec(m_db, drop.constData(), nullptr, nullptr, nullptr);
+            return QString();
+        }
+        return table;
+    }
+
+    ::sqlite3* m_db;
+    ConnectionCache& m_cache;
+    const QStringList& m_bindNames;
+    const QHash<QString, QVariant>& m_params;
+    const std::function<void(::sqlite3_stmt*)>& m_bind;
+};
+
+} // namespace
+
+QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStringList& bindNames,
+                                  const QHash<QString, QVariant>& params,
+                                  const std::function<void(::sqlite3_stmt*)>& bind)
+{
+    // Only a statement that reads can use tables computed earlier, and only outside a
+    // transaction: a rollback would take the tables away.
+    const QStringList words = topLevelWords(sql);
+    if (words.isEmpty() || (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH"))
+        || !sqlite3_get_autocommit(db))
+        return sql;
+
+    QMutexLocker lock(&g_mutex);
+    ConnectionCache& cache = caches()[db];
+    const QString state = dataState(db);
+    if (state != cache.state) {
+        dropTables(db, cache);
+        cache.state = state;
+    }
+    return Rewriter(db, cache, bindNames, params, bind).process(sql);
+}
+
+void forgetSubqueries(::sqlite3* db)
+{
+    QMutexLocker lock(&g_mutex);
+    caches().erase(db);
+}
+
+} // namespace suitedb
