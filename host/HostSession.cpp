@@ -55,7 +55,8 @@ void HostSession::writeSessionRows(const SessionParameters &parameters)
     qint64 order = 1;
     for (const auto &[name, value] : parameters)
         m_session->execute(
-            QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values (:name, :value, :n)"),
+            QStringLiteral(
+                "insert into zelto.zelto_session (name, c_value, n_value) values (:name, :value, :n)"),
             {{QStringLiteral("name"), QString(QStringLiteral("*BDE*") + name)},
              {QStringLiteral("value"), value},
              {QStringLiteral("n"), order++}});

@@ -7,8 +7,7 @@ namespace rfc::host {
 
 namespace {
 
-template <class Fn>
-Fn resolve(void *module, const char *name, const QString &path)
+template <class Fn> Fn resolve(void *module, const char *name, const QString &path)
 {
     void *symbol = dlsym(module, name);
     if (!symbol)
@@ -23,7 +22,8 @@ PluginLibrary::PluginLibrary(const QString &path) : m_path(path)
 {
     m_module = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_module)
-        throw std::runtime_error(QStringLiteral("Cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())).toStdString());
     try {
         m_dbSync = resolve<decltype(m_dbSync)>(m_module, "DBSync", path);
         m_showReport = resolve<decltype(m_showReport)>(m_module, "Ex_RFluxoCaixaDiarioRealizado", path);

@@ -52,19 +52,22 @@ QString defaultLibraryPath()
 Options parseOptions(const QApplication &app, bool forcedBatch)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Demo host of the daily realized cash-flow report library."));
+    parser.setApplicationDescription(
+        QStringLiteral("Demo host of the daily realized cash-flow report library."));
     parser.addHelpOption();
-    const QCommandLineOption db({QStringLiteral("d"), QStringLiteral("db")},
-                                QStringLiteral("Suite database folder (created with demo data when missing)."),
-                                QStringLiteral("folder"), QStringLiteral("demo-db"));
+    const QCommandLineOption db(
+        {QStringLiteral("d"), QStringLiteral("db")},
+        QStringLiteral("Suite database folder (created with demo data when missing)."),
+        QStringLiteral("folder"), QStringLiteral("demo-db"));
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
                                   QStringLiteral("Database user (default: the database's administrative "
                                                  "user; the password comes from RFC_HOST_PASSWORD or the "
                                                  "database's settings)."),
                                   QStringLiteral("name"));
-    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
-                                      QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."),
-                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption language(
+        {QStringLiteral("l"), QStringLiteral("language")},
+        QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
+        QStringLiteral("1"));
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
                                      QStringLiteral("Default company code."), QStringLiteral("code"),
                                      QStringLiteral("1"));
@@ -87,8 +90,7 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
 }
 
 /// Runs one call into the library; a failure is reported (box or console) instead of ending the host.
-template <class Fn>
-bool guarded(const QString &what, Fn &&fn, QWidget *parent, bool batch)
+template <class Fn> bool guarded(const QString &what, Fn &&fn, QWidget *parent, bool batch)
 {
     try {
         fn();
@@ -117,13 +119,14 @@ int main(int argc, char **argv)
     try {
         bool created = false;
         auto database = rfc::host::HostSession::openOrCreate(options.database, &created);
-        out << (created ? QStringLiteral("database created with demo data: ") : QStringLiteral("database opened: "))
+        out << (created ? QStringLiteral("database created with demo data: ")
+                        : QStringLiteral("database opened: "))
             << options.database << Qt::endl;
         rfc::host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
         out << QStringLiteral("logged in as ") << session.user() << Qt::endl;
 
-        auto parameters = rfc::host::defaultSessionParameters(options.language, options.company, options.database,
-                                                              session.user());
+        auto parameters = rfc::host::defaultSessionParameters(options.language, options.company,
+                                                              options.database, session.user());
         auto handOver = [&] {
             session.writeSessionRows(parameters);
             out << QStringLiteral("session rows written:");
@@ -135,32 +138,38 @@ int main(int argc, char **argv)
         auto library = std::make_unique<rfc::host::PluginLibrary>(options.library);
         out << QStringLiteral("library loaded: ") << library->path() << Qt::endl;
         handOver();
-        if (!guarded(QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, nullptr, options.batch))
+        if (!guarded(
+                QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, nullptr, options.batch))
             return 1;
         const auto left = session.session().execute(
             QStringLiteral("select count(*) from zelto.zelto_session where name like '*BDE*%'"));
-        out << QStringLiteral("session rows left after DBSync: ") << left.rows.value(0).value(0).toString() << Qt::endl;
+        out << QStringLiteral("session rows left after DBSync: ") << left.rows.value(0).value(0).toString()
+            << Qt::endl;
 
         int status = 0;
         if (options.batch) {
-            guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
-                    [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, nullptr, true);
+            guarded(
+                QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
+                [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, nullptr, true);
         } else {
             QMainWindow window;
             window.setWindowTitle(QStringLiteral("rfc-host — %1").arg(session.user()));
             QMenu *reports = window.menuBar()->addMenu(QStringLiteral("&Relatórios"));
             reports->addAction(QStringLiteral("Fluxo de Caixa Realizado (&modal)"), [&] {
-                guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modal)"),
-                        [&] { library->Ex_RFluxoCaixaDiarioRealizado(true); }, &window, false);
+                guarded(
+                    QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modal)"),
+                    [&] { library->Ex_RFluxoCaixaDiarioRealizado(true); }, &window, false);
             });
             reports->addAction(QStringLiteral("Fluxo de Caixa Realizado (&não modal)"), [&] {
-                guarded(QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
-                        [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, &window, false);
+                guarded(
+                    QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
+                    [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, &window, false);
             });
             QMenu *sessionMenu = window.menuBar()->addMenu(QStringLiteral("&Sessão"));
             sessionMenu->addAction(QStringLiteral("&Sincronizar novamente"), [&] {
                 handOver();
-                guarded(QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, &window, false);
+                guarded(
+                    QStringLiteral("DBSync"), [&] { library->DBSync(session.handle()); }, &window, false);
             });
             sessionMenu->addSeparator();
             sessionMenu->addAction(QStringLiteral("Sai&r"), &window, &QWidget::close);
@@ -170,12 +179,14 @@ int main(int argc, char **argv)
             status = app.exec();
         }
 
-        guarded(QStringLiteral("LibExit"), [&] { library->LibExit(); }, nullptr, true);
+        guarded(
+            QStringLiteral("LibExit"), [&] { library->LibExit(); }, nullptr, true);
         library.reset();
         out << QStringLiteral("library unloaded") << Qt::endl;
         // The host's session outlives the library.
         const auto check = session.session().execute(QStringLiteral("select user from dual"));
-        out << QStringLiteral("host session still open as ") << check.rows.value(0).value(0).toString() << Qt::endl;
+        out << QStringLiteral("host session still open as ") << check.rows.value(0).value(0).toString()
+            << Qt::endl;
         return status;
     } catch (const std::exception &e) {
         out << QStringLiteral("rfc-host: ") << QString::fromUtf8(e.what()) << Qt::endl;

@@ -1,8 +1,8 @@
 // The three functions a host program calls. They catch nothing: a failure inside them reaches the
 // host as a C++ exception derived from std::exception whose what() is the message.
-#include <cstdint>
-
 #include "library/LibraryMain.h"
+
+#include <cstdint>
 
 #define RFC_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -27,8 +27,7 @@ namespace {
 // The shared objects, created at load in this order and destroyed by LibExit in the same order.
 // Adding one is one line here.
 
-template <class T>
-struct SharedObject
+template <class T> struct SharedObject
 {
     T *&reference;
     void create() { reference = ui::Application::instance()->CreateForm<T>(); }
@@ -42,8 +41,7 @@ struct SharedObject
     }
 };
 
-template <class Fn>
-void forEachSharedObject(Fn &&fn)
+template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
     // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
@@ -74,8 +72,9 @@ void ensureQtApplication()
     QCoreApplication *existing = QCoreApplication::instance();
     if (existing) {
         if (!qobject_cast<QApplication *>(existing))
-            throw std::runtime_error("librfluxocaixa: the host's Qt application object is not a QApplication; "
-                                     "the library's windows need one");
+            throw std::runtime_error(
+                "librfluxocaixa: the host's Qt application object is not a QApplication; "
+                "the library's windows need one");
         return;
     }
     qtProgram = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
@@ -94,9 +93,9 @@ void ensureQtApplication()
 TDataModule_Library &dataModule()
 {
     if (!DataModule_Library)
-        throw std::runtime_error(state.released
-                                     ? "librfluxocaixa: the library was released by LibExit; load it again to use it"
-                                     : "librfluxocaixa: the library's load steps did not complete");
+        throw std::runtime_error(
+            state.released ? "librfluxocaixa: the library was released by LibExit; load it again to use it"
+                           : "librfluxocaixa: the library's load steps did not complete");
     return *DataModule_Library;
 }
 
@@ -162,8 +161,9 @@ void dbSync(void *handle)
 void showReport(bool /*modal*/)
 {
     ensureLoaded();
-    throw std::runtime_error("librfluxocaixa: the report window \"Relatório Fluxo de Caixa Realizado\" is not "
-                             "available in this build");
+    throw std::runtime_error(
+        "librfluxocaixa: the report window \"Relatório Fluxo de Caixa Realizado\" is not "
+        "available in this build");
 }
 
 void libExit()

@@ -10,8 +10,9 @@ void TcxLocalizer::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     // Read-only: other readers (another library of the suite) may hold the same file open.
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read the translation file %1: %2").arg(fileName, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot read the translation file %1: %2")
+                                     .arg(fileName, file.errorString())
+                                     .toStdString());
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QList<Language> languages;
     for (QString line : lines) {

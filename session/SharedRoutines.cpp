@@ -87,7 +87,8 @@ QString NomeEmpresa(double empresa)
 {
     if (empresa <= 0)
         return QStringLiteral("<Todas>");
-    SharedQuery q({QStringLiteral("select RAZAO_SOCIAL NOME from ZELTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    SharedQuery q(
+        {QStringLiteral("select RAZAO_SOCIAL NOME from ZELTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->ParamByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q->Open();
     if (q->IsEmpty())
@@ -120,11 +121,11 @@ QString UsuarioBanco()
     return q->FieldByName(QStringLiteral("USER")).AsString();
 }
 
-QVariant BuscaCampo(const QString &tabela, const QString &campo, const QString &chave, const QString &condicao,
-                    const QVariant &valor)
+QVariant BuscaCampo(const QString &tabela, const QString &campo, const QString &chave,
+                    const QString &condicao, const QVariant &valor)
 {
-    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
-                    chave + QStringLiteral(" = :1")};
+    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
+                    QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :1")};
     if (!condicao.isEmpty())
         sql << QStringLiteral("AND (") + condicao + QStringLiteral(")");
     SharedQuery q(sql);
@@ -183,7 +184,8 @@ void GravaClausulaIn(int chave, const QVariant &valor)
 
 QString LeParametrosSessao()
 {
-    SharedQuery q({QStringLiteral("select * from zelto.zelto_session where name like '*BDE*%' order by n_value")});
+    SharedQuery q(
+        {QStringLiteral("select * from zelto.zelto_session where name like '*BDE*%' order by n_value")});
     q->Open();
     QStringList lines;
     for (q->First(); !q->Eof(); q->Next()) {

@@ -23,8 +23,8 @@ QString UsuarioBanco();
 /// The first column of the first row of "SELECT campo FROM tabela WHERE chave = :1 [AND (condicao)]",
 /// with the key bound as text; a null QVariant when no row matches. The three names are inserted
 /// unchanged: they come from the calling code, never from the user.
-QVariant BuscaCampo(const QString &tabela, const QString &campo, const QString &chave, const QString &condicao,
-                    const QVariant &valor);
+QVariant BuscaCampo(const QString &tabela, const QString &campo, const QString &chave,
+                    const QString &condicao, const QVariant &valor);
 
 /// The session's current company (ZELTO.PKG_ZELTO.GET_EMPRESA) as a whole number.
 QVariant EmpresaAtual();

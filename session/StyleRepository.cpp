@@ -32,14 +32,14 @@ TcxStyleRepository::TcxStyleRepository(QObject *owner) : QObject(owner)
         std::optional<QFont> font;
     };
     const Row rows[] = {
-        {1, white, black, verdana},     {2, pale, black, verdana},      {3, white, black, verdana},
-        {4, face, black, verdana},      {5, grey, face, verdana},       {6, steel, white, verdana},
-        {7, khaki, none, verdana},      {8, navy, white, verdana},      {9, face, black, verdana},
-        {10, white, navy, verdana},     {11, navy, white, verdana},     {12, face, black, tahoma},
-        {13, white, black, tahoma},     {14, face, black, noFont},      {15, white, black, noFont},
-        {16, face, black, tahoma},      {17, grey, face, tahoma},       {18, steel, white, tahomaBold},
-        {19, face, black, tahomaBold},  {20, navy, white, tahoma},      {21, face, black, tahomaBold},
-        {22, white, navy, tahoma},      {23, navy, white, tahoma},
+        {1, white, black, verdana},    {2, pale, black, verdana},  {3, white, black, verdana},
+        {4, face, black, verdana},     {5, grey, face, verdana},   {6, steel, white, verdana},
+        {7, khaki, none, verdana},     {8, navy, white, verdana},  {9, face, black, verdana},
+        {10, white, navy, verdana},    {11, navy, white, verdana}, {12, face, black, tahoma},
+        {13, white, black, tahoma},    {14, face, black, noFont},  {15, white, black, noFont},
+        {16, face, black, tahoma},     {17, grey, face, tahoma},   {18, steel, white, tahomaBold},
+        {19, face, black, tahomaBold}, {20, navy, white, tahoma},  {21, face, black, tahomaBold},
+        {22, white, navy, tahoma},     {23, navy, white, tahoma},
     };
     for (const Row &r : rows)
         m_styles.append({QStringLiteral("cxStyle%1").arg(r.number), r.color, r.text, r.font});

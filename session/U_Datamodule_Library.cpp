@@ -141,7 +141,8 @@ void TDataModule_Library::Database1AfterConnect(QObject *Sender)
     q.ExecSQL();
 
     q.SQL().Assign({setEmpresaBlock});
-    const QString company = connection ? connection->Params().Values(QStringLiteral("DEFAULT COMPANY")) : QString();
+    const QString company =
+        connection ? connection->Params().Values(QStringLiteral("DEFAULT COMPANY")) : QString();
     q.ParamByName(QStringLiteral("empresa")).setAsFloat(db::parseFloat(company).value_or(1.0));
     q.ExecSQL();
 }

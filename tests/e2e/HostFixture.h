@@ -37,8 +37,8 @@ protected:
     QStringList sessionRows()
     {
         QStringList names;
-        const auto result =
-            session->session().execute(QStringLiteral("select name from zelto.zelto_session order by n_value"));
+        const auto result = session->session().execute(
+            QStringLiteral("select name from zelto.zelto_session order by n_value"));
         for (const auto &row : result.rows)
             names << row.value(0).toString();
         return names;

@@ -23,7 +23,8 @@ const HandoffCase handoffCases[] = {
 };
 
 class Handoff : public HostFixture, public ::testing::WithParamInterface<HandoffCase>
-{};
+{
+};
 
 TEST_P(Handoff, DBSyncConsumesTheMarkedRowsOfTheHostsSession)
 {

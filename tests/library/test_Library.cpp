@@ -6,11 +6,11 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/lang/Dispatcher.h"
+#include "platform/soap_runtime/SoapRuntime.h"
+#include "platform/soap_runtime/TRemotableTypeRegistry.h"
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
-#include "platform/soap_runtime/SoapRuntime.h"
-#include "platform/soap_runtime/TRemotableTypeRegistry.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
@@ -42,14 +42,17 @@ protected:
     void write(const QList<Row> &rows)
     {
         for (const Row &r : rows)
-            host->execute(
-                QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values (:n, :c, :o)"),
-                {{QStringLiteral("n"), r.name}, {QStringLiteral("c"), r.value}, {QStringLiteral("o"), r.order}});
+            host->execute(QStringLiteral(
+                              "insert into zelto.zelto_session (name, c_value, n_value) values (:n, :c, :o)"),
+                          {{QStringLiteral("n"), r.name},
+                           {QStringLiteral("c"), r.value},
+                           {QStringLiteral("o"), r.order}});
     }
     QStringList remainingNames()
     {
         QStringList names;
-        for (const auto &row : host->execute(QStringLiteral("select name from zelto.zelto_session order by name")).rows)
+        for (const auto &row :
+             host->execute(QStringLiteral("select name from zelto.zelto_session order by name")).rows)
             names << row.value(0).toString();
         return names;
     }
@@ -74,7 +77,8 @@ TEST_F(Library, LoadStepsLeaveTheSharedObjectsReadyAndTheConnectionClosed)
     EXPECT_TRUE(soaprt::soapRuntimeActive());
     EXPECT_GT(soaprt::RemClassRegistry().classCount(), 0);
     // The design-time list until a session is handed over.
-    EXPECT_EQ(DataModule_Library->Database1->Params().Values(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+    EXPECT_EQ(DataModule_Library->Database1->Params().Values(QStringLiteral("DEFAULT COMPANY")),
+              QStringLiteral("1"));
 }
 
 struct HandoffCase
@@ -87,7 +91,8 @@ struct HandoffCase
 };
 
 class Handoff : public Library, public ::testing::WithParamInterface<HandoffCase>
-{};
+{
+};
 
 TEST_P(Handoff, DBSyncTurnsTheMarkedRowsIntoTheParameterList)
 {

@@ -74,9 +74,10 @@ protected:
 
     void addCompany(int code, const QString &name, const QVariant &logo = QVariant())
     {
-        host->execute(QStringLiteral("insert into zelto_fis.empresa (codigo_empresa, razao_social, logotipo) "
-                                     "values (:c, :r, :l)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("r"), name}, {QStringLiteral("l"), logo}});
+        host->execute(
+            QStringLiteral("insert into zelto_fis.empresa (codigo_empresa, razao_social, logotipo) "
+                           "values (:c, :r, :l)"),
+            {{QStringLiteral("c"), code}, {QStringLiteral("r"), name}, {QStringLiteral("l"), logo}});
     }
 
     std::shared_ptr<suitedb::Database> database;

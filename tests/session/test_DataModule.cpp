@@ -18,15 +18,14 @@ struct CompanyCase
 };
 
 const CompanyCase companyCases[] = {
-    {"Seven", "DEFAULT COMPANY=7", 7},
-    {"Empty", "DEFAULT COMPANY=", 1},
-    {"NotANumber", "DEFAULT COMPANY=sete", 1},
-    {"Absent", nullptr, 1},
+    {"Seven", "DEFAULT COMPANY=7", 7},           {"Empty", "DEFAULT COMPANY=", 1},
+    {"NotANumber", "DEFAULT COMPANY=sete", 1},   {"Absent", nullptr, 1},
     {"NameInOtherCase", "default company=4", 4},
 };
 
 class AfterConnect : public SessionFixture, public ::testing::WithParamInterface<CompanyCase>
-{};
+{
+};
 
 TEST_P(AfterConnect, OwnLogInSetsRoleLanguageSettingsAndCompany)
 {

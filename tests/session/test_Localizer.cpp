@@ -19,7 +19,8 @@ struct LocalizerCase
 const LocalizerCase localizerCases[] = {
     {"NoFile", nullptr, false, 0, "<built-in>"},
     {"SecondLanguageSelected",
-     "; grid pack texts\n[Portuguese]\nNoData=<Sem dados>\n[English]\nNoData=<No data>\n[Spanish]\nNoData=<Sin "
+     "; grid pack texts\n[Portuguese]\nNoData=<Sem dados>\n[English]\nNoData=<No "
+     "data>\n[Spanish]\nNoData=<Sin "
      "datos>\n",
      true, 1, "<No data>"},
     {"OneLanguageSelectsTheLast", "[Portuguese]\nNoData=<Sem dados>\n", true, 0, "<Sem dados>"},
@@ -28,7 +29,8 @@ const LocalizerCase localizerCases[] = {
 };
 
 class LocalizerFile : public ::testing::TestWithParam<LocalizerCase>
-{};
+{
+};
 
 TEST_P(LocalizerFile, LoadsBesideTheHostOrKeepsBuiltInTexts)
 {

@@ -58,7 +58,8 @@ const LogoCase logoCases[] = {
 };
 
 class Logo : public Routines, public ::testing::WithParamInterface<LogoCase>
-{};
+{
+};
 
 TEST_P(Logo, LogotipoEmpresaGivesTheBitmapOrNothing)
 {
@@ -107,7 +108,8 @@ struct LookupCase
 };
 
 class Lookup : public Routines, public ::testing::WithParamInterface<LookupCase>
-{};
+{
+};
 
 TEST_P(Lookup, BuscaCampo)
 {
@@ -151,7 +153,8 @@ struct MemberCase
 };
 
 class InList : public Routines, public ::testing::WithParamInterface<MemberCase>
-{};
+{
+};
 
 TEST_P(InList, GravaClausulaInFillsTheColumnOfTheValuesType)
 {
@@ -223,7 +226,8 @@ struct ClockCase
 };
 
 class Clock : public Routines, public ::testing::WithParamInterface<ClockCase>
-{};
+{
+};
 
 TEST_P(Clock, DataServidorIsTheServersClock)
 {
