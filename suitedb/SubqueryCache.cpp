@@ -19,6 +19,9 @@ namespace suitedb {
 
 namespace {
 
+// Beyond this many remembered subqueries a connection starts afresh.
+constexpr qsizetype kMaxTables = 64;
+
 struct ConnectionCache {
     QString state;                   // data versions the tables were computed from
     QHash<QString, QString> tables;  // subquery key -> temp table name ("" when not cacheable)
@@ -218,7 +221,9 @@ public:
 private:
     QString replacement(const QString& inner)
     {
-        if (!groups(inner))
+        // The clock and package state (current company) change without any write.
+        if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive)
+            || inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
             return inner;
         const QString key = subqueryKey(inner, m_bindNames, m_params);
         auto it = m_cache.tables.constFind(key);
@@ -271,7 +276,7 @@ QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStri
     QMutexLocker lock(&g_mutex);
     ConnectionCache& cache = caches()[db];
     const QString state = dataState(db);
-    if (state != cache.state) {
+    if (state != cache.state || cache.tables.size() > kMaxTables) {
         dropTables(db, cache);
         cache.state = state;
     }
