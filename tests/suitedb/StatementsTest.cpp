@@ -43,10 +43,10 @@ INSERT INTO zelto_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, cod
   origem, observacao) VALUES (1, 1, 1, 1, 200, 1000, 'P', 'NF 1');
 INSERT INTO zelto_fin.custo_titulo_pagar (sequencial_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor) VALUES
   (1, 1, 200, 300), (2, 1, 300, 700);
-INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento_titulo, sequencial_titulo_pagar, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 2, 1000);
+INSERT INTO zelto_fin.pagamento_titulo (sequencial_pagamento, sequencial_titulo_pagar, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 2, 1000);
 INSERT INTO zelto_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local, codigo_cliente, codigo_empenho, valor, origem)
   VALUES (1, 1, 1, 1, 100, 50, 'R');
-INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 3, 50);
+INSERT INTO zelto_fin.recebimento_titulo (sequencial_recebimento, sequencial_titulo_receber, sequencial_movimento_bancario, valor_liquido) VALUES (1, 1, 3, 50);
 )SQL"));
 }
 
