@@ -1,21 +1,13 @@
 // The library's own statements, sent unchanged, on the stand-in.
 
+#include "reports/ReportStatements.h"
 #include "Fixture.h"
 
-#include <QFile>
 
 using namespace suitedb;
 using namespace suitedb::test;
 
 namespace {
-
-QString readData(const char* name)
-{
-    QFile f(QStringLiteral(SUITEDB_TEST_DATA "/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing test data file");
-    return QString::fromUtf8(f.readAll());
-}
 
 // A small story in the report's tables: one account, a bank credit, a payment split over two
 // commitments and a receipt in the second block.
@@ -213,7 +205,7 @@ TEST_F(Statements, ScratchListAndInconsistencies)
 
 TEST_F(Statements, ReportStatementSpreadsMovementsOverDayColumns)
 {
-    const Result r = admin->execute(readData("q_relatorio.sql"), reportParams(0));
+    const Result r = admin->execute(reports::qRelatorioSql(), reportParams(0));
     EXPECT_EQ(pick(r, {"QUINZENA", "ORDEM", "DESCRICAO_TIPO", "ORIGEM", "CODIGO_EMPENHO", "DATA_1", "DATA_2", "DATA_3", "TOTAL"}).toStdString(),
               "0|1|Entradas|Extrato Bancário|100|100|<null>|<null>|100;"
               "0|2|Saídas|Pagamentos|200|<null>|-300|<null>|-300;"
@@ -224,18 +216,18 @@ TEST_F(Statements, ReportStatementSpreadsMovementsOverDayColumns)
 
     // Company flag 1 with a scratch list that names another company: nothing.
     admin->execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)"));
-    EXPECT_TRUE(admin->execute(readData("q_relatorio.sql"), reportParams(0, 1)).rows.isEmpty());
+    EXPECT_TRUE(admin->execute(reports::qRelatorioSql(), reportParams(0, 1)).rows.isEmpty());
 }
 
 TEST_F(Statements, BalanceStatementsGiveStartOfDayBalances)
 {
-    const Result s0 = admin->execute(readData("q_saldo.sql"), reportParams(0));
+    const Result s0 = admin->execute(reports::qSaldoSql(), reportParams(0));
     EXPECT_EQ(pick(s0, {"NUMERO_CONTA", "DESCRICAO", "QUINZENA", "DATA_1", "DATA_2", "DATA_3", "DATA_15", "TOTAL"}).toStdString(),
               "12345-6|Conta Principal|0|1000|1100|100|100|3400");
-    const Result s1 = admin->execute(readData("q_saldo.sql"), reportParams(1));
+    const Result s1 = admin->execute(reports::qSaldoSql(), reportParams(1));
     EXPECT_EQ(pick(s1, {"QUINZENA", "DATA_1", "DATA_2", "DATA_3", "DATA_15", "TOTAL"}).toStdString(), "1|100|100|150|150|2150");
 
-    const Result f0 = admin->execute(readData("q_saldofinal.sql"), reportParams(0));
+    const Result f0 = admin->execute(reports::qSaldoFinalSql(), reportParams(0));
     EXPECT_EQ(pick(f0, {"QUINZENA", "DATA_1", "DATA_2", "DATA_3", "DATA_15", "TOTAL"}).toStdString(), "0|1100|100|100|100|2500");
 }
 
