@@ -19,14 +19,23 @@ namespace suitedb {
 
 namespace {
 
-// Beyond this many remembered subqueries a connection starts afresh.
-constexpr qsizetype kMaxTables = 64;
+// Beyond this many remembered subqueries a connection forgets its oldest ones.
+constexpr qsizetype kMaxTables = 256;
 
 struct ConnectionCache {
     QString state;                   // data versions the tables were computed from
     QHash<QString, QString> tables;  // subquery key -> temp table name ("" when not cacheable)
+    QStringList order;               // keys, oldest first
     int next = 0;
 };
+
+void dropTable(::sqlite3* db, const QString& table)
+{
+    if (table.isEmpty())
+        return;
+    const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
 
 QMutex g_mutex;
 std::unordered_map<::sqlite3*, ConnectionCache>& caches()
@@ -171,13 +180,16 @@ QString dataState(::sqlite3* db)
 
 void dropTables(::sqlite3* db, ConnectionCache& cache)
 {
-    for (const QString& table : std::as_const(cache.tables)) {
-        if (table.isEmpty())
-            continue;
-        const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    }
+    for (const QString& table : std::as_const(cache.tables))
+        dropTable(db, table);
     cache.tables.clear();
+    cache.order.clear();
+}
+
+void dropOldest(::sqlite3* db, ConnectionCache& cache)
+{
+    while (cache.order.size() > kMaxTables)
+        dropTable(db, cache.tables.take(cache.order.takeFirst()));
 }
 
 class Rewriter {
@@ -227,8 +239,10 @@ private:
             return inner;
         const QString key = subqueryKey(inner, m_bindNames, m_params);
         auto it = m_cache.tables.constFind(key);
-        if (it == m_cache.tables.constEnd())
+        if (it == m_cache.tables.constEnd()) {
             it = m_cache.tables.insert(key, materialize(inner));
+            m_cache.order.append(key);
+        }
         return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
     }
 
@@ -276,10 +290,11 @@ QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStri
     QMutexLocker lock(&g_mutex);
     ConnectionCache& cache = caches()[db];
     const QString state = dataState(db);
-    if (state != cache.state || cache.tables.size() > kMaxTables) {
+    if (state != cache.state) {
         dropTables(db, cache);
         cache.state = state;
     }
+    dropOldest(db, cache);
     return Rewriter(db, cache, bindNames, params, bind).process(sql);
 }
 
