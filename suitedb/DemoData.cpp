@@ -231,7 +231,7 @@ const PlainLine kPlainLines[] = {
 
 void loadDemoData(Database& database, const QString& scale, quint32 seed)
 {
-    const ScaleSpec spec = scaleSpec(scale);
+    const ScaleSpec plan = scaleSpec(scale);
     // The handle is declared opaquely in the public header; it is the SQLite connection.
     ::sqlite3* db = reinterpret_cast<::sqlite3*>(database.rawHandle());
     Random rnd(seed);
@@ -246,13 +246,13 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         // Companies; the last one has no logo and the one before it a logo that is no bitmap.
         Statement empresa(db, "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, uf, logotipo)"
                               " VALUES (?,?,?,?,?,?)");
-        for (int c = 1; c <= spec.companies; ++c) {
+        for (int c = 1; c <= plan.companies; ++c) {
             const QString name = QString::fromUtf8(kCompanyNames[(c - 1) % std::size(kCompanyNames)])
                 + (c > int(std::size(kCompanyNames)) ? QStringLiteral(" - Filial %1").arg(c) : QString());
             QVariant logo;
-            if (c == spec.companies - 1)
+            if (c == plan.companies - 1)
                 logo = QByteArray("GIF89a: este logotipo não é um bitmap");
-            else if (c != spec.companies)
+            else if (c != plan.companies)
                 logo = bitmapLogo(96, 48, quint8(40 + 37 * c), quint8(90 + 23 * c), quint8(160 + 11 * c));
             const QString cnpj = QStringLiteral("%1.%2.%3/0001-%4")
                                      .arg(10 + c, 2, 10, QLatin1Char('0')).arg(100 + 7 * c).arg(200 + 3 * c)
@@ -301,7 +301,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         // Agencies and accounts. Every company has at least one account; account 3 is inactive,
         // account 4 stays out of the cash flow, account 5 is kept in dollars, account 6 in euros.
         Statement agencia(db, "INSERT INTO zelto_fin.agencia VALUES (?,?,?,?,?,?,?)");
-        const int agencies = std::max(4, spec.accounts / 4);
+        const int agencies = std::max(4, plan.accounts / 4);
         for (int a = 1; a <= agencies; ++a) {
             const BankDef& b = kBanks[(a - 1) % std::size(kBanks)];
             agencia.run({code(a), code(b.code), QStringLiteral("%1").arg(1000 + 37 * a),
@@ -312,10 +312,10 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         }
         struct AccountInfo { int seq; int empresa; };
         std::vector<AccountInfo> accounts;
-        std::vector<std::vector<int>> accountsOf(size_t(spec.companies + 1));
+        std::vector<std::vector<int>> accountsOf(size_t(plan.companies + 1));
         Statement conta(db, "INSERT INTO zelto_fin.conta_corrente VALUES (?,?,?,?,?,?,?,?,?,?)");
-        for (int s = 1; s <= spec.accounts; ++s) {
-            const int company = s <= spec.companies ? s : 1 + rnd.below(spec.companies);
+        for (int s = 1; s <= plan.accounts; ++s) {
+            const int company = s <= plan.companies ? s : 1 + rnd.below(plan.companies);
             const int agency = 1 + (s - 1) % agencies;
             const BankDef& b = kBanks[(agency - 1) % std::size(kBanks)];
             QString nome = QStringLiteral("%1 C/C %2").arg(QString::fromUtf8(b.name)).arg(s);
@@ -335,7 +335,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         }
 
         Statement fornecedor(db, "INSERT INTO zelto_mat.fornecedor VALUES (?,?,?,?,?)");
-        const int suppliers = std::max(20, spec.titles / 200);
+        const int suppliers = std::max(20, plan.titles / 200);
         for (int f = 1; f <= suppliers; ++f) {
             const QString name = QStringLiteral("%1 %2 Ltda").arg(QString::fromUtf8(kSupplierStems[f % std::size(kSupplierStems)]),
                                                                   QString::fromUtf8(kSurnames[(f / 3) % std::size(kSurnames)]));
@@ -344,7 +344,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
                             QString::fromLatin1(kStates[f % std::size(kStates)])});
         }
         Statement cliente(db, "INSERT INTO zelto_fin.cliente VALUES (?,?,?,?,?)");
-        const int clients = std::max(30, spec.titles / 100);
+        const int clients = std::max(30, plan.titles / 100);
         for (int c = 1; c <= clients; ++c) {
             const QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(kClientStems[c % std::size(kClientStems)]),
                                                               QString::fromUtf8(kSurnames[(c / 2) % std::size(kSurnames)]));
@@ -360,7 +360,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
             char origem; QString complemento; qint64 counterpart;
         };
         std::vector<Line> lines;
-        lines.reserve(size_t(spec.bankLines));
+        lines.reserve(size_t(plan.bankLines));
         auto bankLine = [&](int account, int company, int history, int kind, qint64 empenhoCode, int d, qint64 cents,
                             char origem, const QString& complemento, qint64 counterpart) {
             lines.push_back({account, company, history, kind, empenhoCode, d, cents, origem, complemento, counterpart});
@@ -375,14 +375,14 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         };
         auto localOf = [&](int company) {
             // Most titles belong to their own company; some to a sister company acting as branch.
-            return rnd.chance(0.8) ? company : 1 + rnd.below(spec.companies);
+            return rnd.chance(0.8) ? company : 1 + rnd.below(plan.companies);
         };
 
-        const int payments = spec.titles * 3 / 5;
-        const int receipts = spec.titles - payments;
-        const int chequeSettlements = std::max(20, spec.bankLines / 50);
-        const int transfers = std::max(10, spec.bankLines / 25);
-        const int plain = std::max(0, spec.bankLines - payments - receipts - chequeSettlements - 2 * transfers);
+        const int payments = plan.titles * 3 / 5;
+        const int receipts = plan.titles - payments;
+        const int chequeSettlements = std::max(20, plan.bankLines / 50);
+        const int transfers = std::max(10, plan.bankLines / 25);
+        const int plain = std::max(0, plan.bankLines - payments - receipts - chequeSettlements - 2 * transfers);
 
         // Bills payable: split over one to three cost allocations; paid once by a bank debit.
         static const int payCommitments[] = {301, 302, 303, 304, 402, 403, 501, 502, 503, 504, 601, 602, 603, 604, 605, 902};
@@ -392,7 +392,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         Statement pagamento(db, "INSERT INTO zelto_fin.pagamento_titulo VALUES (?,?,?,?,?,?,?)");
         qint64 nextCost = 1;
         for (int t = 1; t <= payments; ++t) {
-            const int company = 1 + rnd.below(spec.companies);
+            const int company = 1 + rnd.below(plan.companies);
             const int commitment = payCommitments[rnd.below(int(std::size(payCommitments)))];
             const qint64 value = rnd.cents(80, 60000);
             const int due = randomDay();
@@ -427,7 +427,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         Statement tituloReceber(db, "INSERT INTO zelto_fin.titulo_receber VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
         Statement recebimento(db, "INSERT INTO zelto_fin.recebimento_titulo VALUES (?,?,?,?,?,?,?)");
         for (int t = 1; t <= receipts; ++t) {
-            const int company = 1 + rnd.below(spec.companies);
+            const int company = 1 + rnd.below(plan.companies);
             const qint64 value = rnd.cents(200, 150000);
             const int due = randomDay();
             const int client = 1 + rnd.below(clients);
@@ -448,7 +448,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
         Statement cheque(db, "INSERT INTO zelto_fin.cheque_pre VALUES (?,?,?,?,?,?,?,?)");
         Statement liquidacao(db, "INSERT INTO zelto_fin.movimento_cheque_pre VALUES (?,?,?,?,?)");
         for (int c = 1; c <= chequeSettlements; ++c) {
-            const int company = 1 + rnd.below(spec.companies);
+            const int company = 1 + rnd.below(plan.companies);
             const qint64 value = rnd.cents(100, 8000);
             const int goodFor = randomDay();
             cheque.run({code(c), code(company), code(localOf(company)), code(1 + rnd.below(clients)),
@@ -546,7 +546,7 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed)
     const QString password = database.setting(QStringLiteral("admin_password"));
     if (!password.isEmpty()) {
         database.addUser(QStringLiteral("CONTROLADORIA"), password, false);
-        for (int c = 1; c <= std::max(1, spec.companies / 2); ++c)
+        for (int c = 1; c <= std::max(1, plan.companies / 2); ++c)
             database.grantCompany(QStringLiteral("CONTROLADORIA"), c);
     }
 }

@@ -55,13 +55,13 @@ QString csvField(const QVariant& v)
 }
 
 // name=value:type with type string, int, float, date (YYYY-MM-DD) or datetime.
-QPair<QString, QVariant> parseParam(const QString& spec)
+QPair<QString, QVariant> parseParam(const QString& argument)
 {
-    const int eq = int(spec.indexOf(QLatin1Char('=')));
+    const int eq = int(argument.indexOf(QLatin1Char('=')));
     if (eq <= 0)
-        throw Error(20003, QStringLiteral("bad --param '%1' (expected name=value:type)").arg(spec));
-    const QString name = spec.left(eq);
-    QString rest = spec.mid(eq + 1);
+        throw Error(20003, QStringLiteral("bad --param '%1' (expected name=value:type)").arg(argument));
+    const QString name = argument.left(eq);
+    QString rest = argument.mid(eq + 1);
     const int colon = int(rest.lastIndexOf(QLatin1Char(':')));
     QString type = QStringLiteral("string");
     static const QStringList types = {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("float"),
@@ -90,7 +90,7 @@ QPair<QString, QVariant> parseParam(const QString& spec)
         v = dt;
     }
     if (!ok)
-        throw Error(20003, QStringLiteral("bad %1 value in --param '%2'").arg(type, spec));
+        throw Error(20003, QStringLiteral("bad %1 value in --param '%2'").arg(type, argument));
     return {name, v};
 }
 

@@ -199,11 +199,11 @@ def build_transport(cat, ns):
     return [modules[x] for x in LETTERS]
 
 
-def build_service_module(name, spec, ns):
+def build_service_module(name, service_def, ns):
     m = Module(name)
-    uri = ns.contract(spec['namespace'])
+    uri = ns.contract(service_def['namespace'])
     by_name = {}
-    for raw in spec['declarations']:
+    for raw in service_def['declarations']:
         kind = {'class': 'class', 'element': 'class', 'array': 'array', 'alias': 'alias'}[raw['kind']]
         d = m.add(Decl(kind, name, raw['name'], raw['xml'], uri))
         d.raw = raw
@@ -437,8 +437,8 @@ def main(argv):
     interfaces, scalar_with_info = ifaces['interfaces'], set(ifaces['scalarParametersWithInfo'])
     others = load(src, 'other_services.json')
     modules = {m.name: m for m in build_transport(cat, ns)}
-    for name, spec in others.items():
-        modules[name] = build_service_module(name, spec, ns)
+    for name, service_def in others.items():
+        modules[name] = build_service_module(name, service_def, ns)
     for name in MODULE_ORDER:
         modules.setdefault(name, Module(name))
     totals = {}
