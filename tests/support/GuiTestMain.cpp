@@ -1,4 +1,7 @@
+// Test entry point for tests that need a Qt application object: offscreen unless the caller chose
+// a platform.
 #include <QApplication>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
