@@ -27,6 +27,19 @@ DrawStyle textStyle(const TppCustomText &t)
     return s;
 }
 
+// A text item in the element's box, at the band's current position and shift.
+DrawItem textBox(const TppCustomText &t, RenderContext &ctx)
+{
+    DrawItem it;
+    it.kind = DrawItem::Text;
+    it.style = quint16(ctx.style(textStyle(t)));
+    it.x = float(ctx.x0 + t.Left);
+    it.y = float(t.Top + ctx.shift);
+    it.w = float(t.Width);
+    it.h = float(t.Height);
+    return it;
+}
+
 QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, const QString &field,
                        int *cache = nullptr, quint64 *cacheSerial = nullptr)
 {
@@ -97,13 +110,7 @@ TppCustomReport *TppComponent::Report() const { return Band() ? Band()->Report()
 
 void TppCustomText::render(RenderContext &ctx) const
 {
-    DrawItem it;
-    it.kind = DrawItem::Text;
-    it.style = quint16(ctx.style(textStyle(*this)));
-    it.x = float(ctx.x0 + Left);
-    it.y = float(Top + ctx.shift);
-    it.w = float(Width);
-    it.h = float(Height);
+    DrawItem it = textBox(*this, ctx);
     it.text = Text();
     ctx.elementHeight = Height;
     if (it.text.isEmpty() && Transparent)
@@ -209,13 +216,7 @@ QString TppSystemVariable::Text() const
 
 void TppSystemVariable::render(RenderContext &ctx) const
 {
-    DrawItem it;
-    it.kind = DrawItem::Text;
-    it.style = quint16(ctx.style(textStyle(*this)));
-    it.x = float(ctx.x0 + Left);
-    it.y = float(Top + ctx.shift);
-    it.w = float(Width);
-    it.h = float(Height);
+    DrawItem it = textBox(*this, ctx);
     ctx.elementHeight = Height;
     const QDateTime now = ctx.printDateTime();
     switch (VarType) {
