@@ -1,5 +1,6 @@
 #include "forms/U_Preview.h"
 
+#include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
@@ -127,6 +128,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
+    keepToolBarButtonsOutOfFocus(ToolBar1); // Tab goes from the page box to the zoom list
 
     B_Sair = bigButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                        style()->standardIcon(QStyle::SP_DialogCloseButton));

@@ -6,12 +6,14 @@
 #include "platform/ui/PackGrid.h"
 #include "tests/forms/QtPrinters.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -19,7 +21,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +46,17 @@ public:
         resize(500, 600);
         // A descendant's own work on B_Sair, which Esc must run as well.
         connect(B_Sair, &QToolButton::clicked, this, [this] { ++sairClicks; });
+        // Tool-bar buttons of a descendant: one of its own, one made by the tool bar for an action.
+        B_Novo = new QToolButton(ToolBar1);
+        B_Novo->setObjectName("B_Novo");
+        B_Novo->setText("&Novo");
+        ToolBar1->addWidget(B_Novo);
+        connect(B_Novo, &QToolButton::clicked, this, [this] { ++novoClicks; });
+        Grava1 = new QAction("&Grava", this);
+        Grava1->setObjectName("Grava1");
+        Grava1->setShortcut(QKeySequence("Ctrl+G"));
+        ToolBar1->addAction(Grava1);
+        connect(Grava1, &QAction::triggered, this, [this] { ++gravaClicks; });
     }
 
     template <class T>
@@ -62,7 +74,9 @@ public:
     QPlainTextEdit *mmNotes;
     ui::TcxGrid *cxGrid1;
     QStandardItemModel model;
-    int sairClicks = 0;
+    QToolButton *B_Novo;
+    QAction *Grava1;
+    int sairClicks = 0, novoClicks = 0, gravaClicks = 0;
 };
 
 class Form5Fixture : public ::testing::Test
@@ -161,15 +175,86 @@ TEST_F(Form5Fixture, OtherKeysPassUnchanged)
     EXPECT_EQ(QApplication::focusWidget(), window->edFirst);
 }
 
+TEST_F(Form5Fixture, FocusOrderLeavesOutTheToolBarButtons)
+{
+    struct Case
+    {
+        const char *from;
+        QKeySequence keys;
+        const char *to;
+    };
+    const QList<Case> cases = {
+        {"edLast", QKeySequence(Qt::Key_Return), "edFirst"}, // Enter on the last field wraps to the first
+        {"edLast", QKeySequence(Qt::Key_Tab), "edFirst"},
+        {"edFirst", QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "edLast"},
+        {"edNumber", QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "edFirst"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.keys.toString().toStdString());
+        focus(window->FindComponent<QWidget>(c.from));
+        QTest::keySequence(QApplication::focusWidget(), c.keys);
+        EXPECT_EQ(QApplication::focusWidget(), window->FindComponent<QWidget>(c.to));
+    }
+    // A Space after Enter on the last field types in the first field; it clicks no button.
+    focus(window->edLast);
+    window->edFirst->clear();
+    QTest::keyClick(window->edLast, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->edFirst->text(), " ");
+    EXPECT_EQ(window->sairClicks + window->novoClicks + window->gravaClicks, 0);
+
+    // All the way round in both directions: no tool-bar button ever takes the focus. (The grids and the
+    // memo pass Tab on here, so that it walks the whole window.)
+    window->DBGrid1->setTabKeyNavigation(false);
+    window->cxGrid1->setTabKeyNavigation(false);
+    window->mmNotes->setTabChangesFocus(true);
+    for (const QKeySequence keys : {QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Backtab)}) {
+        focus(window->edFirst);
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            reached.insert(w);
+            EXPECT_FALSE(window->ToolBar1->isAncestorOf(w)) << w->objectName().toStdString();
+            QTest::keySequence(w, keys);
+        }
+        EXPECT_EQ(reached.size(), 6) << keys.toString().toStdString(); // the six fields, each reached
+    }
+
+    // Out of the focus order, but clicked and reached by short-cut as before.
+    focus(window->edFirst);
+    QTest::mouseClick(window->B_Novo, Qt::LeftButton);
+    QTest::mouseClick(window->ToolBar1->widgetForAction(window->Grava1), Qt::LeftButton);
+    QTest::keyClick(window->edFirst, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(window->novoClicks, 1);
+    EXPECT_EQ(window->gravaClicks, 2);
+    EXPECT_EQ(QApplication::focusWidget(), window->edFirst);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST(Form5, EscClosesLikeTheSairButtonFromAnyControl)
 {
-    for (const char *name : {"edFirst", "edNumber", "DBGrid1", "mmNotes", "cxGrid1", ""}) {
+    for (const char *name :
+         {"edFirst", "edNumber", "DBGrid1", "mmNotes", "cxGrid1", "DBGrid1 editor", "cxGrid1 editor", ""}) {
         SCOPED_TRACE(name);
         std::unique_ptr<TF_Entry> window(ui::Application::instance()->CreateForm<TF_Entry>());
         window->Show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (*name) {
+        const QString target = QString::fromLatin1(name);
+        if (target.endsWith(" editor")) {
+            // An open cell editor: Esc closes the window, not just the editor.
+            auto *grid = window->FindComponent<QAbstractItemView>(target.section(' ', 0, 0));
+            grid->setFocus(Qt::TabFocusReason);
+            grid->setCurrentIndex(window->model.index(0, 1));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != grid && grid->isAncestorOf(editor));
+            QTest::keyClicks(editor, "7");
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->model.index(0, 1).data().toString(), QString()); // the edit is cancelled
+        } else if (*name) {
             auto *w = window->FindComponent<QWidget>(name);
             w->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();

@@ -15,11 +15,12 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +276,45 @@ TEST_F(PreviewFixture, CtrlGAndCtrlZMoveTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), preview->TavrinComboBox1);
     QTest::keyClick(preview->TavrinComboBox1, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
+}
+
+TEST_F(PreviewFixture, TabOrderSkipsTheToolBarButtons)
+{
+    struct Case
+    {
+        QWidget *from;
+        QKeySequence keys;
+        QWidget *to;
+    };
+    QWidget *pageBox = preview->NumEdit1, *zoom = preview->TavrinComboBox1;
+    const QList<Case> cases = {
+        {pageBox, QKeySequence(Qt::Key_Tab), zoom},
+        {zoom, QKeySequence(Qt::SHIFT | Qt::Key_Backtab), pageBox},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString() + " " + c.keys.toString().toStdString());
+        c.from->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.from);
+        QTest::keySequence(c.from, c.keys);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+    }
+    // Round the window both ways: only the page box, the zoom list and the viewer take the focus.
+    for (const QKeySequence keys : {QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Backtab)}) {
+        pageBox->setFocus(Qt::TabFocusReason);
+        QSet<QString> reached;
+        for (int i = 0; i < 8; ++i) {
+            reached.insert(QApplication::focusWidget()->objectName());
+            QTest::keySequence(QApplication::focusWidget(), keys);
+        }
+        EXPECT_TRUE(reached.contains("NumEdit1") && reached.contains("TavrinComboBox1"));
+        for (QToolButton *button : preview->ToolBar1->findChildren<QToolButton *>())
+            EXPECT_FALSE(reached.contains(button->objectName())) << button->objectName().toStdString();
+    }
+    // The buttons still answer clicks: the next-page button pages on.
+    const int first = page();
+    QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton);
+    EXPECT_EQ(page(), first + 1);
 }
 
 TEST_F(PreviewFixture, EscClosesThePreview)
