@@ -2,9 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
-#ifdef RFC_HAVE_SUITEDB
-#include "platform/db/SuiteDbDriver.h"
-#endif
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
@@ -14,7 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <utility>
 
 extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
 extern "C" void *__dso_handle;
@@ -35,9 +35,7 @@ template <class T> struct SharedObject
     {
         // The library-wide reference is cleared before the object goes, so nothing reaches a
         // half-destroyed object through it.
-        T *object = reference;
-        reference = nullptr;
-        delete object;
+        std::unique_ptr<T> object(std::exchange(reference, nullptr));
     }
 };
 
@@ -125,9 +123,7 @@ void ensureLoaded()
 
     // Initialisation of the modules: the SOAP contract registrations, then the database driver.
     soap::registerAll();
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>());
-#endif
 
     // The main block.
     forEachSharedObject([](auto object) { object.create(); });
@@ -190,9 +186,7 @@ void unload()
         delete ui::Application::instance();
     }
     state.released = false;
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(nullptr);
-#endif
     soap::releaseAll();
     delete state.ownApplication;
     state.ownApplication = nullptr;
