@@ -86,8 +86,7 @@ void setTextColour(QWidget *w, const QColor &colour)
     w->setPalette(pal);
 }
 
-template <class T>
-T *ancestorOrSelf(QWidget *w, QWidget *stop)
+template <class T> T *ancestorOrSelf(QWidget *w, QWidget *stop)
 {
     for (; w && w != stop; w = w->parentWidget())
         if (auto *t = qobject_cast<T *>(w))
@@ -178,8 +177,7 @@ void keepToolBarButtonsOutOfFocus(QWidget *toolBar)
     new ToolBarFocusGuard(toolBar);
 }
 
-TF_Global_Form5::TF_Global_Form5(QWidget *owner)
-    : ui::Form(owner)
+TF_Global_Form5::TF_Global_Form5(QWidget *owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setCaption(QStringLiteral("<Inserir um Título>"));
@@ -258,8 +256,7 @@ void TF_Global_Form5::showEvent(QShowEvent *event)
     ui::Form::showEvent(event);
 }
 
-TF_Single_Form5::TF_Single_Form5(QWidget *owner)
-    : TF_Global_Form5(owner)
+TF_Single_Form5::TF_Single_Form5(QWidget *owner) : TF_Global_Form5(owner)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
 
@@ -291,9 +288,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *owner)
     ui::bind(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
 
     // System menu and minimise only, sizeable border, black text, key preview.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(398, 210);
@@ -309,11 +305,20 @@ TF_Single_Form5::~TF_Single_Form5()
     ui::dispatch(this, [this] { TF_Single_Form5::FormDestroy(this); });
 }
 
-void TF_Single_Form5::DoCreate() { FormCreate(this); }
+void TF_Single_Form5::DoCreate()
+{
+    FormCreate(this);
+}
 
-void TF_Single_Form5::DoShow() { FormShow(this); }
+void TF_Single_Form5::DoShow()
+{
+    FormShow(this);
+}
 
-void TF_Single_Form5::DoKeyPress(QChar &key) { FormKeyPress(this, key); }
+void TF_Single_Form5::DoKeyPress(QChar &key)
+{
+    FormKeyPress(this, key);
+}
 
 void TF_Single_Form5::FormCreate(QObject *)
 {
@@ -344,6 +349,12 @@ void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
     focusNextPrevChild(true);
 }
 
-void TF_Single_Form5::B_SairClick(QObject *) { Close(); }
+void TF_Single_Form5::B_SairClick(QObject *)
+{
+    Close();
+}
 
-void TF_Single_Form5::Sair1Click(QObject *) { B_Sair->click(); }
+void TF_Single_Form5::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}

@@ -38,9 +38,15 @@ std::function<void()> &beepHandler()
     return handler;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
-bool isClipboardKey(QChar c) { return c == kCtrlC || c == kCtrlV || c == kCtrlX; }
+bool isClipboardKey(QChar c)
+{
+    return c == kCtrlC || c == kCtrlV || c == kCtrlX;
+}
 
 // The character a key stands for, as the edit's key filter sees it; false for keys that are
 // not characters (arrows, Home, Delete, function keys ...).
@@ -52,21 +58,29 @@ bool characterOf(const QKeyEvent *e, QChar &out)
         out = QChar(ctrl ? kCtrlBackspace : kBackspace);
         return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) { out = QChar(kEnter); return true; }
-    if (key == Qt::Key_Escape) { out = QChar(kEscape); return true; }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        out = QChar(kEnter);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        out = QChar(kEscape);
+        return true;
+    }
     if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) {
         out = QChar(char16_t(key - Qt::Key_A + 1));
         return true;
     }
     const QString text = e->text();
-    if (text.size() == 1 && text.at(0).isPrint()) { out = text.at(0); return true; }
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        out = text.at(0);
+        return true;
+    }
     return false;
 }
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
-    : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(FAlignment | Qt::AlignVCenter);
 }
@@ -190,8 +204,7 @@ QString TNumEdit::plainText(long double value) const
 
 QString TNumEdit::DisplayText() const
 {
-    return FormatValue(Value(), FDecimals, decimalSeparator(),
-                       FShowSeparator ? groupSeparator() : QChar());
+    return FormatValue(Value(), FDecimals, decimalSeparator(), FShowSeparator ? groupSeparator() : QChar());
 }
 
 long double TNumEdit::Value() const
@@ -278,8 +291,8 @@ bool TNumEdit::filterKey(QChar &key)
     const QChar sep = decimalSeparator();
     if (key == u',' || key == u'.')
         key = sep;
-    const bool admitted = key == kCtrlC || key == kBackspace || key == kCtrlV || key == kCtrlX
-        || key == u',' || key == u'-' || key == u'.' || key == sep || isAsciiDigit(key);
+    const bool admitted = key == kCtrlC || key == kBackspace || key == kCtrlV || key == kCtrlX ||
+                          key == u',' || key == u'-' || key == u'.' || key == sep || isAsciiDigit(key);
     if (!admitted)
         return refuse();
     // Nothing may be typed in front of the minus sign.
@@ -474,8 +487,8 @@ bool TNumEdit::event(QEvent *event)
         // Control letters other than the clipboard keys are no input here: the window's
         // short-cuts (Ctrl+Z, Ctrl+P ...) take them.
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrlLetter = (key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A
-            && key->key() <= Qt::Key_Z;
+        const bool ctrlLetter =
+            (key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
         if (ctrlLetter && key->key() != Qt::Key_C && key->key() != Qt::Key_V && key->key() != Qt::Key_X) {
             event->ignore();
             return false;
@@ -509,8 +522,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     if (OnKeyPress)
         OnKeyPress(this, key);
     // A read-only edit keeps its text: the steps that rewrite it do not run.
-    bool pending = !key.isNull() && filterKey(key)
-        && (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
+    bool pending = !key.isNull() && filterKey(key) &&
+                   (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
     if (pending && !fitsWidth(key))
         pending = refuse();
     if (!pending) {
@@ -536,8 +549,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
-    const bool returning = event->reason() == Qt::PopupFocusReason
-        || (event->reason() == Qt::ActiveWindowFocusReason && m_entered);
+    const bool returning = event->reason() == Qt::PopupFocusReason ||
+                           (event->reason() == Qt::ActiveWindowFocusReason && m_entered);
     if (m_refocusing || returning) {
         QLineEdit::focusInEvent(event);
         update();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLineEdit>
-
 #include <functional>
 
 class QContextMenuEvent;
@@ -111,9 +110,9 @@ private:
     long double FMinValue = 0;
     bool FShowSeparator = true;
 
-    bool m_entered = false;        // enter steps ran; cleared when the focus really leaves
-    bool m_selectOnClick = false;  // focus came by a mouse press that is still being delivered
-    bool m_refocusing = false;     // taking the focus back after a failed range check
-    bool m_quiet = false;          // refusals counted, not sounded (text inserted as keys)
+    bool m_entered = false;       // enter steps ran; cleared when the focus really leaves
+    bool m_selectOnClick = false; // focus came by a mouse press that is still being delivered
+    bool m_refocusing = false;    // taking the focus back after a failed range check
+    bool m_quiet = false;         // refusals counted, not sounded (text inserted as keys)
     int m_refusals = 0;
 };

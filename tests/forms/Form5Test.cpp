@@ -1,10 +1,10 @@
+#include "QtPrinters.h"
 #include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PackGrid.h"
-#include "QtPrinters.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,8 +29,7 @@ namespace {
 class TF_Entry : public TF_Single_Form5
 {
 public:
-    explicit TF_Entry(QWidget *owner = nullptr)
-        : TF_Single_Form5(owner)
+    explicit TF_Entry(QWidget *owner = nullptr) : TF_Single_Form5(owner)
     {
         auto *layout = new QVBoxLayout(ClientArea());
         edFirst = add<QLineEdit>(layout, "edFirst");
@@ -59,8 +58,7 @@ public:
         connect(Grava1, &QAction::triggered, this, [this] { ++gravaClicks; });
     }
 
-    template <class T>
-    T *add(QVBoxLayout *layout, const char *name)
+    template <class T> T *add(QVBoxLayout *layout, const char *name)
     {
         auto *w = new T(ClientArea());
         w->setObjectName(QString::fromLatin1(name));
@@ -110,7 +108,11 @@ protected:
 
 TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
 {
-    struct Case { const char *from; const char *to; };
+    struct Case
+    {
+        const char *from;
+        const char *to;
+    };
     const QList<Case> cases = {
         {"edFirst", "edNumber"},
         {"edNumber", "DBGrid1"},
@@ -124,7 +126,8 @@ TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
         auto *line = qobject_cast<QLineEdit *>(from);
         if (line)
             line->setText("12");
-        std::unique_ptr<QSignalSpy> returned(line ? new QSignalSpy(line, &QLineEdit::returnPressed) : nullptr);
+        std::unique_ptr<QSignalSpy> returned(line ? new QSignalSpy(line, &QLineEdit::returnPressed)
+                                                  : nullptr);
         beeps = 0;
         QTest::keyClick(from, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), window->FindComponent<QWidget>(c.to));
@@ -138,7 +141,11 @@ TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
 
 TEST_F(Form5Fixture, EnterStepsThroughTheColumnsOfAClassicDataGrid)
 {
-    struct Case { int column; int expected; };
+    struct Case
+    {
+        int column;
+        int expected;
+    };
     const QList<Case> cases = {{2, 0}, {0, 1}, {1, 2}};
     ui::TDBGrid *grid = window->DBGrid1;
     focus(grid);
@@ -285,7 +292,8 @@ TEST_F(Form5Fixture, EscEndsAModalRunWithCancel)
 TEST(Form5, CreationProcessesWaitingMessages)
 {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     std::unique_ptr<TF_Single_Form5> w(ui::Application::instance()->CreateForm<TF_Single_Form5>());
     EXPECT_TRUE(ran);
 }

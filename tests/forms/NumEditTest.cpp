@@ -1,4 +1,5 @@
 #include "forms/NumEdit.h"
+
 #include "QtPrinters.h"
 
 #include <QApplication>
@@ -23,7 +24,8 @@ const QLocale kBrazil(QLocale::Portuguese, QLocale::Brazil);
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 
 // Sets the default locale for one test and restores the users' locale afterwards.
-struct LocaleScope {
+struct LocaleScope
+{
     explicit LocaleScope(const QLocale &l) { QLocale::setDefault(l); }
     ~LocaleScope() { QLocale::setDefault(kBrazil); }
 };
@@ -71,7 +73,8 @@ protected:
     std::function<void()> previousBeep;
 };
 
-struct KeyCase {
+struct KeyCase
+{
     const char *name;
     QLocale locale;
     int decimals;
@@ -293,12 +296,24 @@ TEST_F(NumEditFixture, TypingDoesNotScrollBeyondTheVisibleWidth)
 
 TEST(NumEditValue, ReadFromText)
 {
-    struct Case { QString text; QLocale locale; long double expect; };
+    struct Case
+    {
+        QString text;
+        QLocale locale;
+        long double expect;
+    };
     const QList<Case> cases = {
-        {"", kBrazil, 0},           {"-", kBrazil, 0},          {"abc", kBrazil, 0},
-        {"12-3", kBrazil, 123},     {"1,2,3", kBrazil, 1.23L},  {"1.234,5", kBrazil, 1234.5L},
-        {"-1.234,5", kBrazil, -1234.5L}, {" -5", kBrazil, 5},   {"1,234.5", kUs, 1234.5L},
-        {"0,05", kBrazil, 0.05L},   {"-0", kBrazil, 0},
+        {"", kBrazil, 0},
+        {"-", kBrazil, 0},
+        {"abc", kBrazil, 0},
+        {"12-3", kBrazil, 123},
+        {"1,2,3", kBrazil, 1.23L},
+        {"1.234,5", kBrazil, 1234.5L},
+        {"-1.234,5", kBrazil, -1234.5L},
+        {" -5", kBrazil, 5},
+        {"1,234.5", kUs, 1234.5L},
+        {"0,05", kBrazil, 0.05L},
+        {"-0", kBrazil, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -311,7 +326,13 @@ TEST(NumEditValue, ReadFromText)
 
 TEST(NumEditValue, PlainAndSeparatedForms)
 {
-    struct Case { long double value; int decimals; QString plain; QString separated; };
+    struct Case
+    {
+        long double value;
+        int decimals;
+        QString plain;
+        QString separated;
+    };
     const QList<Case> cases = {
         {1234.5L, 2, "1234,50", "1.234,50"},
         {0, 2, "0,00", "0,00"},
@@ -364,7 +385,8 @@ TEST_F(NumEditFixture, FocusRewritesPlainAndSelectsAll)
     EXPECT_EQ(edit->selectedText(), "1234,50");
 }
 
-struct RangeCase {
+struct RangeCase
+{
     const char *name;
     long double min, max;
     QString text;
@@ -464,7 +486,12 @@ QImage referenceText(const QString &text, const QFont &font, const QColor &color
 
 TEST_F(NumEditFixture, PaintsTheSeparatedValueWhenUnfocused)
 {
-    struct Case { Qt::Alignment alignment; bool showSeparator; QString drawn; };
+    struct Case
+    {
+        Qt::Alignment alignment;
+        bool showSeparator;
+        QString drawn;
+    };
     const QList<Case> cases = {
         {Qt::AlignRight, true, "1.234,50"},
         {Qt::AlignLeft, true, "1.234,50"},
@@ -528,8 +555,8 @@ TEST_F(NumEditFixture, DisabledEditPaintsInGrey)
     const QRect ink = inkBox(img, edit->rect().adjusted(3, 3, -3, -3));
     ASSERT_TRUE(ink.isValid());
     const QColor grey = edit->palette().color(QPalette::Disabled, QPalette::Text);
-    const QImage expected = referenceText("5,00", edit->font(), grey,
-                                          edit->palette().color(QPalette::Disabled, QPalette::Base));
+    const QImage expected =
+        referenceText("5,00", edit->font(), grey, edit->palette().color(QPalette::Disabled, QPalette::Base));
     EXPECT_EQ(img.copy(ink), expected);
     edit->setEnabled(true);
 }

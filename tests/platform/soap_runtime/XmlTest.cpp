@@ -379,9 +379,8 @@ TEST(XmlReader, DocumentsWithinTheLimitsAreRead)
         QStringLiteral("sim"));
 
     // Markup-like text in comments, character data and attribute values is text, not markup.
-    const QByteArray quoted =
-        "<Pai a=\"x/> b=1 c='2' >\"><!-- <!DOCTYPE Pai [<!ENTITY e 'x'>]> <x><y> -->"
-        "<Texto><![CDATA[<!DOCTYPE x><a><b><c> d=1 e=2]]></Texto><?pi <x>?></Pai>";
+    const QByteArray quoted = "<Pai a=\"x/> b=1 c='2' >\"><!-- <!DOCTYPE Pai [<!ENTITY e 'x'>]> <x><y> -->"
+                              "<Texto><![CDATA[<!DOCTYPE x><a><b><c> d=1 e=2]]></Texto><?pi <x>?></Pai>";
     EXPECT_EQ(recordFromXml(quoted, kTypes[fixture::Pai])->stringValue(fixture::Texto),
               QStringLiteral("<!DOCTYPE x><a><b><c> d=1 e=2"));
 
