@@ -9,6 +9,11 @@ class QAction;
 class QToolBar;
 class QToolButton;
 
+/// Takes every button inside `toolBar`, now and added later, out of the keyboard focus order: tool-bar
+/// buttons are clicked or reached by their short-cuts, never tabbed to. Other controls there (edits, lists)
+/// keep theirs.
+void keepToolBarButtonsOutOfFocus(QWidget *toolBar);
+
 /// Root window of the family: a white tool-bar strip, 37 pixels high, closed by a line; the
 /// rest of the window (`ClientArea()`) belongs to the descendants.
 class TF_Global_Form5 : public ui::Form
@@ -36,7 +41,8 @@ private:
     bool m_centred = false;
 };
 
-/// The single window: B_Sair first on the tool bar, Esc closes the window, Enter moves on.
+/// The single window: B_Sair first on the tool bar, Esc closes the window (also from a grid's cell editor),
+/// Enter moves on.
 class TF_Single_Form5 : public TF_Global_Form5
 {
     Q_OBJECT
