@@ -1,8 +1,9 @@
-// The three functions a host program calls. They catch nothing: a failure inside them reaches the
-// host as a C++ exception derived from std::exception whose what() is the message.
-#include "library/LibraryMain.h"
+// The three functions a host program calls (declared, with the host's contract, in rfluxocaixa.h).
+// They catch nothing: a failure inside them reaches the host as a C++ exception derived from
+// std::exception whose what() is the message.
+#include "library/rfluxocaixa.h"
 
-#include <cstdint>
+#include "library/LibraryMain.h"
 
 #define RFC_EXPORT extern "C" __attribute__((visibility("default")))
 
