@@ -545,6 +545,17 @@ Error errorFromSqlite(sqlite3* db, int rc)
     case SQLITE_FULL:
         return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1)").arg(msg));
     case SQLITE_IOERR: {
+        // The last error of each attached file tells a disk that is full (or a file at its size
+        // limit) from other I/O failures, and which file it was.
+        for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+            int error = 0;
+            if (sqlite3_file_control(db, name, SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK || !error)
+                continue;
+            const QString file = QString::fromUtf8(sqlite3_db_filename(db, name));
+            if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+                return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1: %2)").arg(file, osError(error)));
+            return Error(1115, QStringLiteral("I/O error on the database file %1: %2").arg(file, osError(error)));
+        }
         const int error = sqlite3_system_errno(db);
         if (error == ENOSPC || error == EFBIG || error == EDQUOT)
             return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1)").arg(osError(error)));

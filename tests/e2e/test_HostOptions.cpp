@@ -13,14 +13,14 @@
 
 namespace {
 
-struct Run
+struct HostRun
 {
     int exitCode = -1;
     QString out, err;
 };
 
 // fileSizeLimit > 0: the host runs as on a disk that holds only that many bytes per file.
-Run host(const QStringList &args, rlim_t fileSizeLimit = 0)
+HostRun host(const QStringList &args, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -60,7 +60,7 @@ TEST(HostOptions, ABadLanguageOrCompanyIsRefusedNamingTheOption)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Run r = host(QStringList{QStringLiteral("--batch"), QStringLiteral("--db"), db} + c.args);
+        const HostRun r = host(QStringList{QStringLiteral("--batch"), QStringLiteral("--db"), db} + c.args);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(db)); // refused before anything was made
@@ -71,7 +71,7 @@ TEST(HostOptions, FirstRunOnAFullDiskLeavesNoDatabaseAndUsersLogInWithTheirOwnPa
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("db"));
-    Run r = host({QStringLiteral("--batch"), QStringLiteral("--db"), db}, 256 * 1024);
+    HostRun r = host({QStringLiteral("--batch"), QStringLiteral("--db"), db}, 256 * 1024);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QLatin1String("disk is full"))) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(db));

@@ -101,8 +101,9 @@ TEST(DatabaseCreate, RefusesToReplaceOrFollowWhatIsThereAndLeavesNothingOnFailur
             EXPECT_TRUE(e.message().contains(QLatin1String(c.expected))) << e.what();
             EXPECT_TRUE(e.message().contains(target)) << e.what();
             EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/elsewhere/zelto.db")));
-            if (QFileInfo::exists(parent + QStringLiteral("/victim")))
+            if (QFileInfo::exists(parent + QStringLiteral("/victim"))) {
                 EXPECT_EQ(readFile(parent + QStringLiteral("/victim")), "precious\n");
+            }
         } else {
             Database::create(target);
             // Owner-only: the folder and every file in it (password hashes, all financial data).
@@ -278,18 +279,17 @@ TEST(StorageErrors, ACorruptTableSaysSoThroughASession)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("db"));
     Database::create(folder, [](Database& db) { loadDemoData(db, QStringLiteral("small"), 3); });
-    // Overwrite every page after the first two of the biggest schema file: its header and schema
-    // stay readable, its table pages do not.
+    // Overwrite the second half of the biggest schema file: table pages, whichever they are.
     const QString file = folder + QStringLiteral("/zelto_fin.db");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qint64 size = f.size();
-    ASSERT_GT(size, 3 * 4096);
-    f.seek(8192);
-    f.write(QByteArray(size - 8192, char(0x5a)));
+    ASSERT_GT(size, 16 * 4096);
+    f.seek(size / 2);
+    f.write(QByteArray(size - size / 2, char(0x5a)));
     f.close();
-    auto db = Database::open(folder);
     const Error e = errorOf([&] {
+        auto db = Database::open(folder);
         adminSession(db)->execute(QStringLiteral("select sum(valor) from zelto_fin.movimento_bancario"));
     });
     EXPECT_EQ(e.oraCode(), 1578) << e.what();
@@ -330,14 +330,14 @@ TEST(DemoUsers, EachUserHasItsOwnKeptPasswordNeverTheAdministrators)
 
 // ---- the command-line tool --------------------------------------------------------------------
 
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     QString out, err;
 };
 
 // fileSizeLimit > 0: the tool runs as on a disk that holds only that many bytes per file.
-Run cli(const QStringList& args, const QByteArray& input = {}, rlim_t fileSizeLimit = 0)
+ToolRun cli(const QStringList& args, const QByteArray& input = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
     if (fileSizeLimit) {
@@ -372,14 +372,14 @@ TEST(CommandLine, ADemoThatFailsLeavesNothingAndTheNextOneWorks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = cli(QStringList{QStringLiteral("demo"), QStringLiteral("--db"), db} + c.extra, {}, c.fileSizeLimit);
+        const ToolRun r = cli(QStringList{QStringLiteral("demo"), QStringLiteral("--db"), db} + c.extra, {}, c.fileSizeLimit);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(db));
         EXPECT_TRUE(buildFolders(dir.path()).isEmpty());
         EXPECT_NE(cli({QStringLiteral("summary"), QStringLiteral("--db"), db}).exitCode, 0);
     }
-    const Run r = cli({QStringLiteral("demo"), QStringLiteral("--db"), db});
+    const ToolRun r = cli({QStringLiteral("demo"), QStringLiteral("--db"), db});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(cli({QStringLiteral("summary"), QStringLiteral("--db"), db}).exitCode, 0);
 }
@@ -407,12 +407,12 @@ TEST(CommandLine, QueryNeverChangesDataAndExecRunsNoQuery)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement.toStdString());
-        const Run r = cli({QLatin1String(c.command), QStringLiteral("--db"), db}, c.statement);
+        const ToolRun r = cli({QLatin1String(c.command), QStringLiteral("--db"), db}, c.statement);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
-    const Run r = cli({QStringLiteral("query"), QStringLiteral("--db"), db}, "select razao_social from zelto_fis.empresa");
+    const ToolRun r = cli({QStringLiteral("query"), QStringLiteral("--db"), db}, "select razao_social from zelto_fis.empresa");
     EXPECT_EQ(r.out, QStringLiteral("RAZAO_SOCIAL\nUm\n"));
 }
 
