@@ -1,9 +1,8 @@
 // The three functions a host program calls (declared, with the host's contract, in rfluxocaixa.h).
 // They catch nothing: a failure inside them reaches the host as a C++ exception derived from
 // std::exception whose what() is the message.
-#include "library/rfluxocaixa.h"
-
 #include "library/LibraryMain.h"
+#include "library/rfluxocaixa.h"
 
 #define RFC_EXPORT extern "C" __attribute__((visibility("default")))
 

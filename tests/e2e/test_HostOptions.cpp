@@ -6,9 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
@@ -38,8 +37,8 @@ HostRun host(const QStringList &args, rlim_t fileSizeLimit = 0)
     }
     p.start(QStringLiteral(RFC_HOST_PATH), args);
     p.waitForFinished(180000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(HostOptions, ABadLanguageOrCompanyIsRefusedNamingTheOption)
@@ -52,7 +51,8 @@ TEST(HostOptions, ABadLanguageOrCompanyIsRefusedNamingTheOption)
         const char *expected;
     };
     const Case cases[] = {
-        {{QStringLiteral("--language"), QStringLiteral("abc")}, "--language must be 1 (Portuguese), 2 (Spanish) or 3 (English), not 'abc'"},
+        {{QStringLiteral("--language"), QStringLiteral("abc")},
+         "--language must be 1 (Portuguese), 2 (Spanish) or 3 (English), not 'abc'"},
         {{QStringLiteral("--language"), QStringLiteral("4")}, "--language must be"},
         {{QStringLiteral("-l"), QStringLiteral("2x")}, "--language must be"},
         {{QStringLiteral("--company"), QStringLiteral("xyz")}, "--company must be a whole number"},
@@ -94,7 +94,8 @@ TEST(HostOptions, FirstRunOnAFullDiskLeavesNoDatabaseAndUsersLogInWithTheirOwnPa
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
-        r = host({QStringLiteral("--batch"), QStringLiteral("--db"), db, QStringLiteral("--user"), QLatin1String(c.user)});
+        r = host({QStringLiteral("--batch"), QStringLiteral("--db"), db, QStringLiteral("--user"),
+                  QLatin1String(c.user)});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QLatin1String(c.expected))) << r.out.toStdString();
     }

@@ -5,16 +5,14 @@
 #include "suitedb/DemoData.h"
 #include "suitedb/Session_p.h"
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <csignal>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -23,33 +21,35 @@ using namespace suitedb::test;
 
 namespace {
 
-constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
 }
 
-QByteArray readFile(const QString& path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Leftovers of a build that did not finish.
-QStringList buildFolders(const QString& parent)
+QStringList buildFolders(const QString &parent)
 {
-    return QDir(parent).entryList({QStringLiteral(".suitedb-new-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(parent).entryList({QStringLiteral(".suitedb-new-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-Error errorOf(const std::function<void()>& f)
+Error errorOf(const std::function<void()> &f)
 {
     try {
         f();
-    } catch (const Error& e) {
+    } catch (const Error &e) {
         return e;
     }
     ADD_FAILURE() << "no error";
@@ -60,38 +60,38 @@ Error errorOf(const std::function<void()>& f)
 
 struct CreateCase
 {
-    const char* name;
-    std::function<void(const QString& target, const QString& parent)> plant; // what is there before
-    const char* expected;                                                    // message words; null: created
+    const char *name;
+    std::function<void(const QString &target, const QString &parent)> plant; // what is there before
+    const char *expected;                                                    // message words; null: created
 };
 
 TEST(DatabaseCreate, RefusesToReplaceOrFollowWhatIsThereAndLeavesNothingOnFailure)
 {
     const CreateCase cases[] = {
         {"PlantedSettingsLink",
-         [](const QString& t, const QString& p) {
+         [](const QString &t, const QString &p) {
              QDir().mkpath(t);
              writeFile(p + QStringLiteral("/victim"), "precious\n");
              QFile::link(p + QStringLiteral("/victim"), t + QStringLiteral("/suitedb.ini"));
          },
          "not empty"},
         {"ExistingDatabase",
-         [](const QString& t, const QString&) {
+         [](const QString &t, const QString &) {
              QDir().mkpath(t);
              writeFile(t + QStringLiteral("/zelto_fin.db"), "x");
          },
          "already exists"},
         {"TargetIsALinkToAFolder",
-         [](const QString& t, const QString& p) {
+         [](const QString &t, const QString &p) {
              QDir().mkpath(p + QStringLiteral("/elsewhere"));
              QFile::link(p + QStringLiteral("/elsewhere"), t);
          },
          "not a folder"},
-        {"TargetIsAFile", [](const QString& t, const QString&) { writeFile(t, "x"); }, "not a folder"},
-        {"EmptyFolder", [](const QString& t, const QString&) { QDir().mkpath(t); }, nullptr},
-        {"NothingThere", [](const QString&, const QString&) {}, nullptr},
+        {"TargetIsAFile", [](const QString &t, const QString &) { writeFile(t, "x"); }, "not a folder"},
+        {"EmptyFolder", [](const QString &t, const QString &) { QDir().mkpath(t); }, nullptr},
+        {"NothingThere", [](const QString &, const QString &) {}, nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString parent = dir.path(), target = parent + QStringLiteral("/db");
@@ -110,8 +110,9 @@ TEST(DatabaseCreate, RefusesToReplaceOrFollowWhatIsThereAndLeavesNothingOnFailur
             EXPECT_EQ(QFileInfo(target).permissions() & kOthers, 0);
             const QStringList files = QDir(target).entryList(QDir::Files);
             EXPECT_GE(files.size(), 6) << files.join(QLatin1Char(' ')).toStdString();
-            for (const auto& f : files)
-                EXPECT_EQ(QFileInfo(target + QLatin1Char('/') + f).permissions() & kOthers, 0) << f.toStdString();
+            for (const auto &f : files)
+                EXPECT_EQ(QFileInfo(target + QLatin1Char('/') + f).permissions() & kOthers, 0)
+                    << f.toStdString();
         }
         EXPECT_TRUE(buildFolders(parent).isEmpty());
     }
@@ -121,29 +122,31 @@ TEST(DatabaseCreate, AFailedFillLeavesNoDatabaseAndASecondAttemptWorks)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("db"));
-    const Error e = errorOf([&] {
-        Database::create(target, [](Database& db) { loadDemoData(db, QStringLiteral("huge"), 1); });
-    });
+    const Error e = errorOf(
+        [&] { Database::create(target, [](Database &db) { loadDemoData(db, QStringLiteral("huge"), 1); }); });
     EXPECT_TRUE(e.message().contains(QLatin1String("huge"))) << e.what();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(buildFolders(dir.path()).isEmpty());
 
-    auto db = Database::create(target, [](Database& d) {
-        d.executeRaw(QStringLiteral("INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (8, 'Oito')"));
+    auto db = Database::create(target, [](Database &d) {
+        d.executeRaw(QStringLiteral(
+            "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (8, 'Oito')"));
     });
     EXPECT_EQ(db->folder(), target);
-    EXPECT_EQ(render(adminSession(db)->execute(QStringLiteral("select razao_social from zelto_fis.empresa"))).toStdString(), "Oito");
+    EXPECT_EQ(render(adminSession(db)->execute(QStringLiteral("select razao_social from zelto_fis.empresa")))
+                  .toStdString(),
+              "Oito");
 }
 
 // ---- opening a database -----------------------------------------------------------------------
 
 struct OpenCase
 {
-    const char* name;
-    const char* file;                                // the schema file that is spoilt
-    std::function<void(const QString& path)> spoil; //
+    const char *name;
+    const char *file;                               // the schema file that is spoilt
+    std::function<void(const QString &path)> spoil; //
     int code;
-    const char* expected;
+    const char *expected;
 };
 
 TEST(DatabaseOpen, RefusesAnIncompleteOrCorruptDatabaseNamingTheFile)
@@ -152,24 +155,27 @@ TEST(DatabaseOpen, RefusesAnIncompleteOrCorruptDatabaseNamingTheFile)
     const QString good = dir.filePath(QStringLiteral("good"));
     Database::create(good);
     const OpenCase cases[] = {
-        {"EmptyFile", "zelto_fin.db", [](const QString& p) { writeFile(p, {}); }, 20001, "is empty (0 bytes)"},
+        {"EmptyFile", "zelto_fin.db", [](const QString &p) { writeFile(p, {}); }, 20001,
+         "is empty (0 bytes)"},
         {"SchemaLessFile", "zelto_ger.db",
-         [](const QString& p) {
+         [](const QString &p) {
              QFile::remove(p);
-             sqlite3* h = nullptr;
+             sqlite3 *h = nullptr;
              sqlite3_open(QFile::encodeName(p).constData(), &h);
              sqlite3_exec(h, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
              sqlite3_close(h);
          },
          20001, "holds no tables"},
-        {"NotADatabase", "zelto.db", [](const QString& p) { writeFile(p, QByteArray(8192, 'G')); }, 1578, "corrupt"},
-        {"Missing", "zelto_mat.db", [](const QString& p) { QFile::remove(p); }, 12154, "missing zelto_mat.db"},
+        {"NotADatabase", "zelto.db", [](const QString &p) { writeFile(p, QByteArray(8192, 'G')); }, 1578,
+         "corrupt"},
+        {"Missing", "zelto_mat.db", [](const QString &p) { QFile::remove(p); }, 12154,
+         "missing zelto_mat.db"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = dir.filePath(QLatin1String(c.name));
         QDir().mkpath(folder);
-        for (const auto& f : QDir(good).entryList(QDir::Files))
+        for (const auto &f : QDir(good).entryList(QDir::Files))
             QFile::copy(good + QLatin1Char('/') + f, folder + QLatin1Char('/') + f);
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
         c.spoil(path);
@@ -188,28 +194,34 @@ TEST(DatabaseOpen, ASettingsFileThatCannotBeUsedIsNamedWithItsFault)
     const QByteArray settings = readFile(good + QStringLiteral("/suitedb.ini"));
     struct Case
     {
-        const char* name;
-        std::function<void(const QString& ini)> spoil;
-        const char* expected;
+        const char *name;
+        std::function<void(const QString &ini)> spoil;
+        const char *expected;
     };
     const Case cases[] = {
-        {"Missing", [](const QString& ini) { QFile::remove(ini); }, "is missing"},
+        {"Missing", [](const QString &ini) { QFile::remove(ini); }, "is missing"},
         {"AFolder",
-         [](const QString& ini) {
+         [](const QString &ini) {
              QFile::remove(ini);
              QDir().mkpath(ini);
          },
          "not a regular file"},
-        {"ReadableByOthers", [](const QString& ini) { QFile::setPermissions(ini, QFile::permissions(ini) | QFileDevice::ReadOther); },
+        {"ReadableByOthers",
+         [](const QString &ini) {
+             QFile::setPermissions(ini, QFile::permissions(ini) | QFileDevice::ReadOther);
+         },
          "open to other users"},
-        {"Garbled", [](const QString& ini) { writeFile(ini, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); }, "garbled at line 1"},
-        {"NoPassword", [](const QString& ini) { writeFile(ini, "[General]\nadmin_user=ADMIN\n"); }, "holds no admin_password"},
+        {"Garbled",
+         [](const QString &ini) { writeFile(ini, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
+         "garbled at line 1"},
+        {"NoPassword", [](const QString &ini) { writeFile(ini, "[General]\nadmin_user=ADMIN\n"); },
+         "holds no admin_password"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = dir.filePath(QLatin1String(c.name));
         QDir().mkpath(folder);
-        for (const auto& f : QDir(good).entryList(QDir::Files))
+        for (const auto &f : QDir(good).entryList(QDir::Files))
             QFile::copy(good + QLatin1Char('/') + f, folder + QLatin1Char('/') + f);
         const QString ini = folder + QStringLiteral("/suitedb.ini");
         QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -232,19 +244,19 @@ TEST(StorageErrors, SayWhetherTheDatabaseIsCorruptReadOnlyFullOrBusy)
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("t.db")));
     {
-        sqlite3* h = nullptr;
+        sqlite3 *h = nullptr;
         sqlite3_open(path.constData(), &h);
         sqlite3_exec(h, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
     struct Case
     {
-        const char* name;
-        const char* uri;
-        const char* prepare; // run first on the connection under test
-        const char* statement;
+        const char *name;
+        const char *uri;
+        const char *prepare; // run first on the connection under test
+        const char *statement;
         int code;
-        const char* expected;
+        const char *expected;
     };
     const QByteArray uri = "file:" + path;
     const QByteArray readOnly = uri + "?mode=ro";
@@ -252,13 +264,14 @@ TEST(StorageErrors, SayWhetherTheDatabaseIsCorruptReadOnlyFullOrBusy)
         {"ReadOnly", readOnly.constData(), "", "INSERT INTO t VALUES (2)", 16000, "read-only"},
         {"Full", uri.constData(), "PRAGMA max_page_count = 2",
          "INSERT INTO t SELECT zeroblob(100000) FROM (SELECT 1 UNION SELECT 2)", 1653, "disk is full"},
-        {"Busy", uri.constData(), "PRAGMA busy_timeout = 0", "INSERT INTO t VALUES (3)", 54, "locked by another connection"},
+        {"Busy", uri.constData(), "PRAGMA busy_timeout = 0", "INSERT INTO t VALUES (3)", 54,
+         "locked by another connection"},
     };
-    sqlite3* locker = nullptr;
+    sqlite3 *locker = nullptr;
     sqlite3_open(path.constData(), &locker);
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        sqlite3* h = nullptr;
+        sqlite3 *h = nullptr;
         ASSERT_EQ(sqlite3_open_v2(c.uri, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
         sqlite3_exec(h, c.prepare, nullptr, nullptr, nullptr);
         if (std::string(c.name) == "Busy")
@@ -278,7 +291,7 @@ TEST(StorageErrors, ACorruptTableSaysSoThroughASession)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("db"));
-    Database::create(folder, [](Database& db) { loadDemoData(db, QStringLiteral("small"), 3); });
+    Database::create(folder, [](Database &db) { loadDemoData(db, QStringLiteral("small"), 3); });
     // Overwrite the second half of the biggest schema file: table pages, whichever they are.
     const QString file = folder + QStringLiteral("/zelto_fin.db");
     QFile f(file);
@@ -301,7 +314,7 @@ TEST(StorageErrors, ACorruptTableSaysSoThroughASession)
 TEST(Login, AnUnknownUserCostsTheSameWorkAsAWrongPassword)
 {
     auto db = makeFixtureDatabase();
-    auto work = [&](const QString& user) {
+    auto work = [&](const QString &user) {
         const quint64 before = passwordHashIterations();
         EXPECT_THROW(Session::login(db, user, QStringLiteral("wrong")), Error);
         return passwordHashIterations() - before;
@@ -315,7 +328,7 @@ TEST(DemoUsers, EachUserHasItsOwnKeptPasswordNeverTheAdministrators)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("db"));
-    Database::create(folder, [](Database& db) { loadDemoData(db, QStringLiteral("small"), 1); });
+    Database::create(folder, [](Database &db) { loadDemoData(db, QStringLiteral("small"), 1); });
     auto db = Database::open(folder); // what was kept survives in the settings file
     const QString admin = db->userPassword(db->setting(QStringLiteral("admin_user")));
     const QString own = db->userPassword(QStringLiteral("controladoria"));
@@ -323,7 +336,8 @@ TEST(DemoUsers, EachUserHasItsOwnKeptPasswordNeverTheAdministrators)
     ASSERT_FALSE(own.isEmpty());
     EXPECT_NE(own, admin);
     EXPECT_TRUE(db->userPassword(QStringLiteral("NINGUEM")).isEmpty());
-    EXPECT_EQ(Session::login(db, QStringLiteral("CONTROLADORIA"), own)->user(), QStringLiteral("CONTROLADORIA"));
+    EXPECT_EQ(Session::login(db, QStringLiteral("CONTROLADORIA"), own)->user(),
+              QStringLiteral("CONTROLADORIA"));
     EXPECT_THROW(Session::login(db, QStringLiteral("CONTROLADORIA"), admin), Error);
     EXPECT_FALSE(readFile(folder + QStringLiteral("/zelto.db")).contains(own.toUtf8()));
 }
@@ -337,7 +351,7 @@ struct ToolRun
 };
 
 // fileSizeLimit > 0: the tool runs as on a disk that holds only that many bytes per file.
-ToolRun cli(const QStringList& args, const QByteArray& input = {}, rlim_t fileSizeLimit = 0)
+ToolRun cli(const QStringList &args, const QByteArray &input = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
     if (fileSizeLimit) {
@@ -351,8 +365,8 @@ ToolRun cli(const QStringList& args, const QByteArray& input = {}, rlim_t fileSi
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(CommandLine, ADemoThatFailsLeavesNothingAndTheNextOneWorks)
@@ -361,18 +375,19 @@ TEST(CommandLine, ADemoThatFailsLeavesNothingAndTheNextOneWorks)
     const QString db = dir.filePath(QStringLiteral("demo"));
     struct Case
     {
-        const char* name;
+        const char *name;
         QStringList extra;
         rlim_t fileSizeLimit;
-        const char* expected;
+        const char *expected;
     };
     const Case cases[] = {
         {"UnknownScale", {QStringLiteral("--scale"), QStringLiteral("huge")}, 0, "huge"},
         {"FullDisk", {}, 256 * 1024, "disk is full"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun r = cli(QStringList{QStringLiteral("demo"), QStringLiteral("--db"), db} + c.extra, {}, c.fileSizeLimit);
+        const ToolRun r = cli(QStringList{QStringLiteral("demo"), QStringLiteral("--db"), db} + c.extra, {},
+                              c.fileSizeLimit);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(db));
@@ -395,9 +410,9 @@ TEST(CommandLine, QueryNeverChangesDataAndExecRunsNoQuery)
               0);
     struct Case
     {
-        const char* command;
+        const char *command;
         QByteArray statement;
-        const char* expected;
+        const char *expected;
     };
     const Case cases[] = {
         {"query", "delete from zelto_fis.empresa", "use exec"},
@@ -405,14 +420,15 @@ TEST(CommandLine, QueryNeverChangesDataAndExecRunsNoQuery)
         {"query", "BEGIN delete zelto_fis.empresa; END;", "use exec"},
         {"exec", "select count(*) from zelto_fis.empresa", "exec does not run queries"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.statement.toStdString());
         const ToolRun r = cli({QLatin1String(c.command), QStringLiteral("--db"), db}, c.statement);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
-    const ToolRun r = cli({QStringLiteral("query"), QStringLiteral("--db"), db}, "select razao_social from zelto_fis.empresa");
+    const ToolRun r = cli({QStringLiteral("query"), QStringLiteral("--db"), db},
+                          "select razao_social from zelto_fis.empresa");
     EXPECT_EQ(r.out, QStringLiteral("RAZAO_SOCIAL\nUm\n"));
 }
 
