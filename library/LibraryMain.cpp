@@ -2,9 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
-#ifdef RFC_HAVE_SUITEDB
-#include "platform/db/SuiteDbDriver.h"
-#endif
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
@@ -14,9 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QThread>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
 extern "C" void *__dso_handle;
@@ -37,9 +37,7 @@ template <class T> struct SharedObject
     {
         // The library-wide reference is cleared before the object goes, so nothing reaches a
         // half-destroyed object through it.
-        T *object = reference;
-        reference = nullptr;
-        delete object;
+        std::unique_ptr<T> object(std::exchange(reference, nullptr));
     }
 };
 
@@ -144,9 +142,7 @@ void ensureLoaded()
 
     // Initialisation of the modules: the SOAP contract registrations, then the database driver.
     soap::registerAll();
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>());
-#endif
 
     // The main block.
     forEachSharedObject([](auto object) { object.create(); });
@@ -217,9 +213,7 @@ void unload()
         delete ui::Application::instance();
     }
     state.released = false;
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(nullptr);
-#endif
     soap::releaseAll();
     delete state.ownApplication;
     state.ownApplication = nullptr;

@@ -1,36 +1,50 @@
-#pragma once
-// librfluxocaixa: the daily realized cash-flow report library, as a host program calls it.
-//
-// A host loads the library (dlopen), writes its session rows into zelto.zelto_session, and calls:
-//   DBSync(0, handle, 0)                   hand over the host's open database session (its handle);
-//                                           again later to hand over a new one
-//   Ex_RFluxoCaixaDiarioRealizado(0, modal) show the report window (modal != 0: wait until it closes)
-//   LibExit()                              release what the library holds; then unload it
-//
-// Threads: every call must come from the host's user-interface thread: the thread of the host's
-// QApplication, or, when the host has no Qt application object, the thread of the first call (the
-// library then makes a QApplication there). A call from any other thread is refused with an
-// exception; the library starts no threads and takes no other locks.
-//
-// Failures: a call that fails throws a C++ exception derived from std::exception whose what() is
-// the message (UTF-8). A host must catch std::exception around each call. The functions have C
-// names but are not C functions: a host written in C cannot use this library.
-//
-// LibExit may be called whatever happened before (also when DBSync failed or the host's Qt
-// application object is not a QApplication); no other call is accepted after it.
+/* The host interface of librfluxocaixa.so, the daily realized cash-flow report plug-in.
+ *
+ * A host program of the suite loads the library (dlopen), looks these three functions up by name
+ * and calls them from its GUI thread:
+ *   1. DBSync with the handle of its open suite database session, after writing the session rows;
+ *      again whenever its session changes;
+ *   2. Ex_RFluxoCaixaDiarioRealizado to show the report window, modal (non-zero) or modeless (0);
+ *   3. LibExit once before unloading the library.
+ *
+ * Threads: every call must come from the host's GUI thread: the thread of the host's QApplication,
+ * or, when the host has no Qt application object, the thread of the first call (the library then
+ * makes a QApplication there). A call from any other thread is refused with an exception; two first
+ * calls at once load the library once. The library starts no threads.
+ *
+ * Failures leave these functions as C++ exceptions derived from std::exception whose what() is the
+ * message: a host must catch std::exception around each call. A host written in C cannot use this
+ * library. The first two arguments named "unused" are kept for the suite's calling convention and
+ * are ignored. DBSync refuses a null handle, and session rows whose name or value holds a line
+ * break. LibExit returns whatever happened before (also when DBSync failed because the host's Qt
+ * application object is not a QApplication).
+ */
+#ifndef RFLUXOCAIXA_H
+#define RFLUXOCAIXA_H
 
 #include <cstdint>
 
+#if defined(__GNUC__)
+#define RFLUXOCAIXA_API __attribute__((visibility("default")))
+#else
+#define RFLUXOCAIXA_API
+#endif
+
 extern "C" {
 
-/// Hands the host's open database session over; the first and third arguments are ignored.
-/// Throws when handle is null or names no open session, or when the session rows are refused.
-void DBSync(std::int32_t unused1, void *handle, std::int32_t unused3);
+/** Hands the host's open database session (its handle) to the library. */
+RFLUXOCAIXA_API void DBSync(std::int32_t unused, void *sessionHandle, std::int32_t unused2);
 
-/// Creates the report window and shows it, modally when modal is non-zero; the first argument is
-/// ignored.
-void Ex_RFluxoCaixaDiarioRealizado(std::int32_t unused, std::uint8_t modal);
+/** Shows the report window: modal when `modal` is non-zero, otherwise modeless. */
+RFLUXOCAIXA_API void Ex_RFluxoCaixaDiarioRealizado(std::int32_t unused, std::uint8_t modal);
 
-/// Releases the library's shared objects; the host's database session stays open.
-void LibExit();
+/** Releases what the library holds; the host's session stays open. */
+RFLUXOCAIXA_API void LibExit();
+
+/** Signatures for a host that looks the functions up with dlsym. */
+typedef void (*DBSyncFunction)(std::int32_t, void *, std::int32_t);
+typedef void (*ExRFluxoCaixaDiarioRealizadoFunction)(std::int32_t, std::uint8_t);
+typedef void (*LibExitFunction)();
 }
+
+#endif

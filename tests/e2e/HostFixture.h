@@ -2,12 +2,12 @@
 // A host as the suite writes one: its own database session, the session rows, and the library loaded
 // with dlopen and driven only through its three exports.
 
+#include "HostDatabase.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,10 +16,9 @@ class HostFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = QStringLiteral("P%1").arg(QRandomGenerator::global()->generate());
-        database->addUser(QStringLiteral("HOST"), password, true);
-        session = std::make_unique<rfc::host::HostSession>(database, QStringLiteral("HOST"), password);
+        rfc::test::HostDatabase made;
+        database = made.database;
+        session = std::move(made.host);
     }
 
     std::unique_ptr<rfc::host::PluginLibrary> load()
