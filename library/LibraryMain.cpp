@@ -32,7 +32,13 @@ namespace {
 template <class T> struct SharedObject
 {
     T *&reference;
-    void create() { reference = ui::Application::instance()->CreateForm<T>(); }
+    // Owned by the library's hidden application window, so that a host finds them by name among its
+    // top-level widgets' children (windows are owned by it anyway).
+    void create()
+    {
+        ui::Application *app = ui::Application::instance();
+        reference = app->CreateForm<T>(app->MainWindow());
+    }
     void destroy()
     {
         // The library-wide reference is cleared before the object goes, so nothing reaches a

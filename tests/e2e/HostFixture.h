@@ -8,6 +8,8 @@
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,6 +43,16 @@ protected:
         for (const auto &row : result.rows)
             names << row.value(0).toString();
         return names;
+    }
+
+    /// An object of the loaded library found by name below the process's top-level widgets (the
+    /// library's shared objects live under its hidden application window).
+    static QObject *libraryObject(const QString &name)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QObject *found = top->findChild<QObject *>(name))
+                return found;
+        return nullptr;
     }
 
     std::shared_ptr<suitedb::Database> database;

@@ -68,7 +68,7 @@ protected:
 TEST_F(Library, LoadStepsLeaveTheSharedObjectsReadyAndTheConnectionClosed)
 {
     ASSERT_NE(DataModule_Library, nullptr);
-    EXPECT_EQ(DataModule_Library->parent(), ui::Application::instance());
+    EXPECT_EQ(DataModule_Library->parent(), ui::Application::instance()->MainWindow());
     EXPECT_FALSE(DataModule_Library->Database1->Connected());
     EXPECT_EQ(DataModule_Library->Database1->Handle(), nullptr);
     EXPECT_EQ(db::Database::findByAlias(QStringLiteral("data_base")), DataModule_Library->Database1);
