@@ -422,6 +422,11 @@ Result Session::execute(const QString& oracleSql, const Params& params)
     return d->statement(*st);
 }
 
+bool Session::isQuery(const QString& oracleSql) const
+{
+    return sql::parseStatement(oracleSql)->kind == sql::Statement::Query;
+}
+
 QString Session::translate(const QString& oracleSql) const
 {
     auto st = sql::parseStatement(oracleSql);

@@ -37,6 +37,10 @@ public:
     /// BEGIN ... END; block, SET ROLE, COMMIT, ROLLBACK). Throws Error.
     Result execute(const QString& oracleSql, const Params& params = {});
 
+    /// True when the statement is a query (it returns rows and changes nothing); false for DML,
+    /// blocks and the other commands. Throws Error when it does not parse.
+    bool isQuery(const QString& oracleSql) const;
+
     /// The SQLite text the statement would run as (for diagnostics and tests). Throws Error.
     QString translate(const QString& oracleSql) const;
 

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         "  exec     --db DIR [--user U] [--param ...] [FILE]\n"
         "                                          run DML or a BEGIN ... END; block\n\n"
         "Without --user, query and exec log in as the database's administrative user; passwords\n"
-        "come from SUITEDB_PASSWORD (for --user) or the database's settings file."));
+        "come from SUITEDB_PASSWORD (for --user) or the database's settings file (each user's own)."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo, summary, query or exec"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("statement file (default: standard input)"), QStringLiteral("[FILE]"));
@@ -151,8 +151,9 @@ int main(int argc, char** argv)
                 fail(QStringLiteral("--seed must be a whole number"));
                 return 2;
             }
-            auto db = Database::create(folder);
-            loadDemoData(*db, parser.value(scaleOpt), seed);
+            const QString scale = parser.value(scaleOpt);
+            checkDemoScale(scale); // before anything is created
+            Database::create(folder, [&](Database& db) { loadDemoData(db, scale, seed); });
             return 0;
         }
         if (command == QLatin1String("summary")) {
@@ -189,13 +190,24 @@ int main(int argc, char** argv)
                 user = db->setting(QStringLiteral("admin_user"));
                 password = db->setting(QStringLiteral("admin_password"));
             } else {
-                password = qEnvironmentVariable("SUITEDB_PASSWORD");
+                password = qEnvironmentVariableIsSet("SUITEDB_PASSWORD") ? qEnvironmentVariable("SUITEDB_PASSWORD")
+                                                                        : db->userPassword(user);
             }
             auto session = Session::login(db, user, password);
             QString statement = text.trimmed();
             // A file may end a lone query with ';' or '/', as SQL*Plus scripts do.
             if (statement.endsWith(QLatin1Char('/')))
                 statement.chop(1);
+            // Each command runs only its own kind, so that a query can never change data.
+            const bool isQuery = session->isQuery(statement);
+            if (command == QLatin1String("query") && !isQuery) {
+                fail(QStringLiteral("query runs only queries; this statement changes data or runs a command (use exec)"));
+                return 2;
+            }
+            if (command == QLatin1String("exec") && isQuery) {
+                fail(QStringLiteral("exec does not run queries (use query to see their rows)"));
+                return 2;
+            }
             const Result r = session->execute(statement, params);
             if (command == QLatin1String("query")) {
                 QStringList header;
