@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
+
 namespace suitedb {
 
 namespace {
@@ -88,8 +90,10 @@ public:
         const auto cols = queryRaw(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
         sql::TableInfo info;
         info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
-        for (const auto& c : cols)
+        for (const auto& c : cols) {
             info.columns.append(Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
+            info.declared.append(c[2].toString().toUpper());
+        }
         cache.insert(key, info);
         *out = info;
         return true;
@@ -178,9 +182,14 @@ struct Session::Private
             case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
                 sqlite3_bind_int64(st, idx, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float:
-                sqlite3_bind_double(st, idx, v.toDouble());
+            case QMetaType::Double: case QMetaType::Float: {
+                // NUMBER has no infinities: Oracle refuses them as an overflow.
+                const double d = v.toDouble();
+                if (!std::isfinite(d))
+                    throw Error(1426, QStringLiteral("numeric overflow"));
+                sqlite3_bind_double(st, idx, d);
                 break;
+            }
             case QMetaType::QDate: sqlite3_bind_double(st, idx, daysFromDate(v.toDate())); break;
             case QMetaType::QDateTime: sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime())); break;
             case QMetaType::QByteArray: {
@@ -235,11 +244,19 @@ struct Session::Private
                     break;
                 case SQLITE_FLOAT:
                     if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
-                    else row << QVariant(normalizeNumber(sqlite3_column_double(st, c)));
+                    else row << QVariant(sqlite3_column_double(st, c));
                     break;
-                case SQLITE_BLOB:
-                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+                case SQLITE_BLOB: {
+                    const void* b = sqlite3_column_blob(st, c);
+                    const int size = sqlite3_column_bytes(st, c);
+                    // A number wider than a double is handed out as the nearest double.
+                    const auto wide = type != ColumnType::Blob ? decodeWideNumber(b, size) : std::nullopt;
+                    if (wide)
+                        row << QVariant(wide->toDouble());
+                    else
+                        row << QVariant(QByteArray(static_cast<const char*>(b), size));
                     break;
+                }
                 default:
                     row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                                       sqlite3_column_bytes(st, c)));

@@ -1,8 +1,10 @@
 #include "suitedb/Values_p.h"
 
+#include "suitedb/Error.h"
 #include "suitedb/Session.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace suitedb {
 
@@ -18,6 +20,10 @@ double daysFromDateTime(const QDateTime& dt)
 
 QDateTime dateTimeFromDays(double days)
 {
+    // A value outside the calendar (or not a number) has no date; clamping keeps the
+    // conversion defined whatever SQL handed over.
+    if (!(days >= kFirstDay && days <= kLastDay))
+        return QDateTime();
     const double whole = std::floor(days);
     qint64 secs = qint64(std::llround((days - whole) * 86400.0));
     QDate d = kEpoch.addDays(qint64(whole));
@@ -28,77 +34,44 @@ QDateTime dateTimeFromDays(double days)
     return QDateTime(d, QTime(0, 0).addSecs(int(secs)));
 }
 
-double normalizeNumber(double v)
+double checkedDay(double days)
 {
-    if (!std::isfinite(v) || v == std::trunc(v))
-        return v;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return std::strtod(buf, nullptr);
+    if (!(days >= kFirstDay && days < kLastDay + 0.5 / 86400.0))
+        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    return days;
 }
 
 QString oracleNumberText(double v)
 {
-    if (v == 0)
-        return QStringLiteral("0");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    QString s = QString::fromLatin1(buf);
-    if (s.contains(QLatin1Char('e'))) {
-        const double n = std::strtod(buf, nullptr);
-        const int exp10 = int(std::floor(std::log10(std::fabs(n))));
-        if (exp10 < -30 || exp10 > 30)
-            return s.toUpper();
-        const int decimals = std::max(0, 14 - exp10);
-        s = QString::number(n, 'f', decimals);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-    }
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
+    const auto d = Decimal::fromDouble(v);
+    return d ? d->toText() : QStringLiteral("~");
+}
+
+namespace {
+const char kWideTag[4] = {'\0', 'N', 'U', 'M'};
+}
+
+QByteArray encodeWideNumber(const Decimal& d)
+{
+    QByteArray b(kWideTag, 4);
+    b.resize(20);
+    d.toBytes(reinterpret_cast<unsigned char*>(b.data()) + 4);
+    return b;
+}
+
+std::optional<Decimal> decodeWideNumber(const void* data, int size)
+{
+    if (size != 20 || !data || std::memcmp(data, kWideTag, 4) != 0)
+        return std::nullopt;
+    return Decimal::fromBytes(static_cast<const unsigned char*>(data) + 4);
 }
 
 std::optional<double> parseNumber(const QString& text, QChar decimalSeparator)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const auto d = Decimal::parse(text, decimalSeparator);
+    if (!d)
         return std::nullopt;
-    QByteArray ascii;
-    bool digits = false, point = false, exp = false;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            digits = true;
-            ascii += char(c.unicode());
-        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) &&
-                   (i == 0 || t[i - 1] == QLatin1Char('e') || t[i - 1] == QLatin1Char('E'))) {
-            ascii += char(c.unicode());
-        } else if (c == decimalSeparator && !point && !exp) {
-            point = true;
-            ascii += '.';
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && digits && !exp && i + 1 < t.size()) {
-            exp = true;
-            ascii += 'e';
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits)
-        return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(ascii.constData(), &end);
-    if (end != ascii.constData() + ascii.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return d->toDouble();
 }
 
 namespace {
@@ -164,7 +137,7 @@ QString formatDate(double days, const QString& oracleFormat)
     return dateTimeFromDays(days).toString(qtFormat(oracleFormat));
 }
 
-QString formatNumber(double v, const QString& modelIn, const NlsSettings& nls)
+QString formatNumber(const Decimal& v, const QString& modelIn, const NlsSettings& nls)
 {
     QString model = modelIn.toUpper();
     bool fm = false;
@@ -184,10 +157,13 @@ QString formatNumber(double v, const QString& modelIn, const NlsSettings& nls)
     for (QChar c : intModel)
         if (c != QLatin1Char('9') && c != QLatin1Char('0') && c != QLatin1Char(',') && c != QLatin1Char('G'))
             return QString(model.size() + 1, QLatin1Char('#')); // unsupported element
-    const bool negative = v < 0;
-    const double scaled = normalizeNumber(std::fabs(v) * std::pow(10.0, fracDigits));
-    const double rounded = std::round(scaled);
-    QString digits = QString::number(rounded, 'f', 0);
+    const bool negative = v.isNegative();
+    const Decimal rounded = v.abs().rounded(fracDigits);
+    QString digits;
+    int exponent = 0;
+    rounded.digits(&digits, &exponent);
+    if (digits != QLatin1String("0"))
+        digits += QString(std::max(0, exponent + fracDigits), QLatin1Char('0'));
     while (digits.size() <= fracDigits)
         digits.prepend(QLatin1Char('0'));
     QString intDigits = digits.left(digits.size() - fracDigits);
@@ -236,7 +212,7 @@ QString formatNumber(double v, const QString& modelIn, const NlsSettings& nls)
     int firstNonBlank = 0;
     while (firstNonBlank < out.size() && out[firstNonBlank] == QLatin1Char(' '))
         ++firstNonBlank;
-    out.insert(firstNonBlank, negative && rounded != 0 ? QLatin1Char('-') : QLatin1Char(' '));
+    out.insert(firstNonBlank, negative && !rounded.isZero() ? QLatin1Char('-') : QLatin1Char(' '));
     if (fm) {
         out = out.trimmed();
     }

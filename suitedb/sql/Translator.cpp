@@ -1,9 +1,11 @@
 #include "suitedb/sql/Translator.h"
 
+#include "suitedb/Decimal.h"
 #include "suitedb/Error.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 #include <map>
@@ -60,7 +62,9 @@ struct Source
 {
     QString alias;          // the name that qualifies its columns
     QString tableName;      // last part of the table name ("" for inline views)
+    QString qualifiedName;  // "SCHEMA"."TABLE" as Oracle names it in messages
     QList<Column> columns;
+    QStringList declared;   // declared types, parallel to columns, when known
     bool columnsKnown = true;
 };
 
@@ -76,6 +80,7 @@ struct Typed
 {
     QString sql;
     ColumnType type = ColumnType::Unknown;
+    bool computed = false; // a number computed by the stand-in: it may be wider than a double
 };
 
 class Translator
@@ -141,6 +146,8 @@ private:
         if (m_cat.table(name.parts, &info)) {
             *sqlRef = info.sqlRef;
             s.columns = info.columns;
+            s.declared = info.declared;
+            s.qualifiedName = info.sqlRef;
         } else {
             QStringList q;
             for (const auto& p : name.parts)
@@ -158,6 +165,53 @@ private:
             if (c.name == col)
                 return c.type;
         return ColumnType::Unknown;
+    }
+
+    // A value as the column stores it: NUMBER(p,s) rounds to its scale and refuses values beyond
+    // its precision, VARCHAR2(n) and CHAR(n) refuse longer texts, any NUMBER refuses an overflow.
+    Typed fitted(const Typed& value, const Source& s, const QString& col, const QStringList& tableParts)
+    {
+        int idx = -1;
+        for (int i = 0; i < s.columns.size(); ++i)
+            if (s.columns[i].name == col)
+                idx = i;
+        if (idx < 0)
+            return value;
+        const Typed v = convert(value, s.columns[idx].type);
+        if (idx >= s.declared.size())
+            return v;
+        const QString decl = s.declared[idx];
+        static const QRegularExpression number(
+            QStringLiteral("^(NUMBER|NUMERIC|DECIMAL)\\s*(\\(\\s*(\\d+)\\s*(,\\s*(-?\\d+)\\s*)?\\))?\\s*$"));
+        static const QRegularExpression text(
+            QStringLiteral("^(VARCHAR2|VARCHAR|CHAR|NVARCHAR2|NCHAR)\\s*\\(\\s*(\\d+)\\s*(BYTE|CHAR)?\\s*\\)\\s*$"));
+        if (s.columns[idx].type == ColumnType::Number) {
+            QString precision = QStringLiteral("NULL"), scale = QStringLiteral("NULL");
+            const auto m = number.match(decl);
+            if (m.hasMatch() && !m.captured(3).isEmpty()) {
+                precision = m.captured(3);
+                scale = m.captured(5).isEmpty() ? QStringLiteral("0") : m.captured(5);
+            } else if (decl == QLatin1String("INTEGER") || decl == QLatin1String("INT") || decl == QLatin1String("SMALLINT")) {
+                precision = QStringLiteral("38");
+                scale = QStringLiteral("0");
+            }
+            return {QStringLiteral("ORA_FIT_NUMBER(") + v.sql + QStringLiteral(", ") + precision + QStringLiteral(", ") + scale +
+                        QStringLiteral(", NULL)"),
+                    ColumnType::Number};
+        }
+        const auto m = text.match(decl);
+        if (s.columns[idx].type == ColumnType::Text && m.hasMatch()) {
+            QStringList names;
+            for (const auto& p : tableParts)
+                names << quoteIdent(p);
+            names << quoteIdent(col);
+            const bool chars = m.captured(1).startsWith(QLatin1Char('N')) || m.captured(3) == QLatin1String("CHAR");
+            return {QStringLiteral("ORA_FIT_TEXT(") + asText(v) + QStringLiteral(", ") + m.captured(2) +
+                        (chars ? QStringLiteral(", 1, ") : QStringLiteral(", 0, ")) + quoteString(names.join(QLatin1Char('.'))) +
+                        QLatin1Char(')'),
+                    ColumnType::Text};
+        }
+        return v;
     }
 
     QString insert(const Statement& st)
@@ -178,10 +232,21 @@ private:
             qc << quoteIdent(c);
         sql += QStringLiteral(" (") + qc.join(QStringLiteral(", ")) + QStringLiteral(") ");
         if (st.select) {
-            Scope empty;
             QList<Column> out;
-            sql += select(*st.select, nullptr, &out);
-            return sql;
+            const QString body = select(*st.select, nullptr, &out);
+            if (out.size() != cols.size())
+                fail(out.size() < cols.size() ? 947 : 913,
+                     out.size() < cols.size() ? QStringLiteral("not enough values") : QStringLiteral("too many values"), st.pos);
+            // The query's rows pass through the columns' rules by position.
+            QStringList names, fits;
+            for (int i = 0; i < cols.size(); ++i) {
+                const QString n = QStringLiteral("__C%1").arg(i + 1);
+                names << quoteIdent(n);
+                fits << fitted(Typed{quoteIdent(n), out[i].type}, s, cols[i], st.table.parts).sql;
+            }
+            return QStringLiteral("WITH \"__INS\"(") + names.join(QStringLiteral(", ")) + QStringLiteral(") AS (") + body +
+                   QStringLiteral(") ") + sql + QStringLiteral("SELECT ") + fits.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM \"__INS\"");
         }
         if (st.values.size() != size_t(cols.size()))
             fail(st.values.size() < size_t(cols.size()) ? 947 : 913,
@@ -191,7 +256,7 @@ private:
         Scope valueScope; // VALUES cannot see the target's columns
         for (size_t i = 0; i < st.values.size(); ++i) {
             Typed v = expr(*st.values[i], valueScope);
-            vals << convert(v, columnType(s, cols[int(i)])).sql;
+            vals << fitted(v, s, cols[int(i)], st.table.parts).sql;
         }
         return sql + QStringLiteral("VALUES (") + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
@@ -207,7 +272,7 @@ private:
         QStringList sets;
         for (const auto& a : st.set) {
             Typed v = expr(*a.value, scope);
-            sets << quoteIdent(a.column) + QStringLiteral(" = ") + convert(v, columnType(scope.sources[0], a.column)).sql;
+            sets << quoteIdent(a.column) + QStringLiteral(" = ") + fitted(v, scope.sources[0], a.column, st.table.parts).sql;
         }
         sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (st.where)
@@ -683,6 +748,24 @@ private:
         return t.type == ColumnType::Text ? convert(t, ColumnType::Number) : t;
     }
 
+    // A column may hold numbers wider than a double unless its declared precision is at most 15
+    // digits (money, codes, counters); columns of inline views carry whatever was computed.
+    static bool mayHoldWideNumbers(const Source& s, const QString& col)
+    {
+        for (int i = 0; i < s.columns.size(); ++i) {
+            if (s.columns[i].name != col)
+                continue;
+            if (i >= s.declared.size())
+                return true;
+            static const QRegularExpression bounded(QStringLiteral("^(NUMBER|NUMERIC|DECIMAL)\\s*\\(\\s*(\\d+)"));
+            const auto m = bounded.match(s.declared[i]);
+            if (m.hasMatch())
+                return m.captured(2).toInt() > 15;
+            return !s.declared[i].contains(QLatin1String("INT"));
+        }
+        return true;
+    }
+
     Typed columnRef(const Expr& e, Scope& scope)
     {
         const Name& n = e.name;
@@ -713,8 +796,8 @@ private:
                     sql = quoteIdent(src.alias) + QLatin1Char('.') + sql; // correlated reference
                 ColumnType t = columnType(src, n.parts.last());
                 if (n.parts.last() == QLatin1String("ROWID"))
-                    t = ColumnType::Number;
-                return {sql, t};
+                    return {sql, ColumnType::Number};
+                return {sql, t, t == ColumnType::Number && mayHoldWideNumbers(src, n.parts.last())};
             }
         }
         // A stored function called without parentheses (ZELTO.PKG_ZELTO.GET_EMPRESA).
@@ -740,27 +823,28 @@ private:
         return {QStringLiteral("?%1").arg(idx + 1), m_bindTypes.value(e.text, ColumnType::Unknown)};
     }
 
-    static QString numberLiteral(const QString& text)
+    // Whole numbers as SQLite reads them; anything else read exactly by ORA_NUM.
+    Typed numberLiteral(const Expr& e)
     {
-        bool ok = false;
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
-            const qlonglong v = text.toLongLong(&ok);
-            if (ok)
-                return QString::number(v);
+        const auto d = Decimal::parse(e.text);
+        if (!d)
+            fail(1426, QStringLiteral("numeric overflow"), e.pos);
+        Decimal v;
+        try {
+            v = d->checked();
+        } catch (const Error&) {
+            fail(1426, QStringLiteral("numeric overflow"), e.pos);
         }
-        QString t = text;
-        if (t.startsWith(QLatin1Char('.')))
-            t.prepend(QLatin1Char('0'));
-        if (t.endsWith(QLatin1Char('.')))
-            t.append(QLatin1Char('0'));
-        return t;
+        if (const auto i = v.toInt64())
+            return {QString::number(*i), ColumnType::Number};
+        return {QStringLiteral("ORA_NUM('") + v.toText() + QStringLiteral("')"), ColumnType::Number};
     }
 
     Typed expr(const Expr& e, Scope& scope)
     {
         switch (e.kind) {
         case Expr::Number:
-            return {numberLiteral(e.text), ColumnType::Number};
+            return numberLiteral(e);
         case Expr::String:
             // Oracle's empty string is NULL.
             if (e.text.isEmpty())
@@ -782,8 +866,12 @@ private:
             Typed a = expr(*e.args[0], scope);
             if (e.text == QLatin1String("NOT"))
                 return {QStringLiteral("(NOT ") + a.sql + QLatin1Char(')'), ColumnType::Number};
+            if (a.type == ColumnType::Date)
+                fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"), e.pos);
             a = numeric(a);
-            return {QLatin1Char('(') + e.text + QLatin1Char(' ') + a.sql + QLatin1Char(')'), ColumnType::Number};
+            if (e.text == QLatin1String("-"))
+                return {QStringLiteral("ORA_NEG(") + a.sql + QLatin1Char(')'), ColumnType::Number, true};
+            return a;
         }
         case Expr::Binary:
             return binary(e, scope);
@@ -859,6 +947,11 @@ private:
             unify(v2, hi);
             if (v2.sql != v.sql && v.type == ColumnType::Text)
                 v = v2;
+            if (ordersInDecimal(v, lo) || ordersInDecimal(v, hi))
+                return {QStringLiteral("(") + (e.negated ? QStringLiteral("NOT ") : QString()) + QStringLiteral("(ORA_CMP(") + v.sql +
+                            QStringLiteral(", ") + lo.sql + QStringLiteral(") >= 0 AND ORA_CMP(") + v.sql + QStringLiteral(", ") + hi.sql +
+                            QStringLiteral(") <= 0))"),
+                        ColumnType::Number};
             return {QLatin1Char('(') + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
                         lo.sql + QStringLiteral(" AND ") + hi.sql + QLatin1Char(')'),
                     ColumnType::Number};
@@ -898,28 +991,51 @@ private:
         if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">") ||
             op == QLatin1String("<=") || op == QLatin1String(">=")) {
             unify(a, b);
+            // A number wider than a double is a tagged blob, which SQLite orders after every number:
+            // such operands are ordered in decimal. Equal values have equal encodings, so = and <>
+            // stay SQLite's (and keep its indexes).
+            if (op != QLatin1String("=") && op != QLatin1String("<>") && ordersInDecimal(a, b))
+                return {QStringLiteral("(ORA_CMP(") + a.sql + QStringLiteral(", ") + b.sql + QStringLiteral(") ") + op + QStringLiteral(" 0)"),
+                        ColumnType::Number};
             return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')'), ColumnType::Number};
         }
         if (op == QLatin1String("+") || op == QLatin1String("-")) {
-            if (a.type != ColumnType::Date)
-                a = numeric(a);
-            if (b.type != ColumnType::Date)
-                b = numeric(b);
-            ColumnType t = ColumnType::Number;
+            const bool plus = op == QLatin1String("+");
             if (a.type == ColumnType::Date && b.type == ColumnType::Date) {
-                if (op == QLatin1String("+"))
+                if (plus)
                     fail(975, QStringLiteral("date + date not allowed"), e.pos);
-                t = ColumnType::Number;
-            } else if (a.type == ColumnType::Date || (b.type == ColumnType::Date && op == QLatin1String("+"))) {
-                t = ColumnType::Date;
+                return {QStringLiteral("ORA_DATE_DIFF(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), ColumnType::Number, true};
             }
-            return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')'), t};
+            if (a.type == ColumnType::Date)
+                return {(plus ? QStringLiteral("ORA_DATE_ADD(") : QStringLiteral("ORA_DATE_SUB(")) + a.sql + QStringLiteral(", ") +
+                            numeric(b).sql + QLatin1Char(')'),
+                        ColumnType::Date};
+            if (b.type == ColumnType::Date) {
+                if (!plus)
+                    fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"), e.pos);
+                return {QStringLiteral("ORA_DATE_ADD(") + b.sql + QStringLiteral(", ") + numeric(a).sql + QLatin1Char(')'), ColumnType::Date};
+            }
+            return arithmetic(plus ? "ORA_ADD" : "ORA_SUB", a, b);
         }
-        a = numeric(a);
-        b = numeric(b);
+        if (op == QLatin1String("*"))
+            return arithmetic("ORA_MUL", a, b);
         if (op == QLatin1String("/"))
-            return {QStringLiteral("ORA_DIV(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), ColumnType::Number};
-        return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')'), ColumnType::Number};
+            return arithmetic("ORA_DIV", a, b);
+        fail(936, QStringLiteral("missing expression"), e.pos);
+    }
+
+    static bool ordersInDecimal(const Typed& a, const Typed& b)
+    {
+        const auto numeric = [](const Typed& t) { return t.type == ColumnType::Number || t.type == ColumnType::Unknown; };
+        return (a.computed || b.computed) && numeric(a) && numeric(b);
+    }
+
+    Typed arithmetic(const char* fn, const Typed& a, const Typed& b)
+    {
+        if (a.type == ColumnType::Date || b.type == ColumnType::Date)
+            fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"), 0);
+        return {QLatin1String(fn) + QLatin1Char('(') + numeric(a).sql + QStringLiteral(", ") + numeric(b).sql + QLatin1Char(')'),
+                ColumnType::Number, true};
     }
 
     QString windowSql(const WindowSpec& w, Scope& scope)
@@ -964,14 +1080,16 @@ private:
                                  name == QLatin1String("MAX") || name == QLatin1String("AVG");
         if (isAggregate) {
             arity(e, 1, 1);
-            QString fn = name == QLatin1String("SUM") ? QStringLiteral("ORA_SUM") : name;
+            QString fn = name == QLatin1String("SUM") ? QStringLiteral("ORA_SUM")
+                         : name == QLatin1String("AVG") ? QStringLiteral("ORA_AVG")
+                                                        : name;
             ColumnType t = (name == QLatin1String("MIN") || name == QLatin1String("MAX")) ? a[0].type : ColumnType::Number;
             if (name != QLatin1String("COUNT") && name != QLatin1String("MIN") && name != QLatin1String("MAX"))
                 a[0] = numeric(a[0]);
             QString sql = fn + QLatin1Char('(') + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a[0].sql + QLatin1Char(')');
             if (e.over)
                 sql += windowSql(*e.over, scope);
-            return {sql, t};
+            return {sql, t, name == QLatin1String("SUM") || name == QLatin1String("AVG")};
         }
         if (e.over) {
             if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
@@ -1020,14 +1138,16 @@ private:
             if (a[0].type == ColumnType::Date)
                 return call(QStringLiteral("ORA_") + name + QStringLiteral("_DATE"), a, ColumnType::Date);
             a[0] = numeric(a[0]);
-            return call(QStringLiteral("ORA_") + name, a, ColumnType::Number);
+            Typed r = call(QStringLiteral("ORA_") + name, a, ColumnType::Number);
+            r.computed = true;
+            return r;
         }
         struct Simple { const char* name; const char* sql; size_t lo, hi; ColumnType type; bool numericArgs; };
         static const Simple simple[] = {
             {"CEIL", "ORA_CEIL", 1, 1, ColumnType::Number, true},
             {"FLOOR", "ORA_FLOOR", 1, 1, ColumnType::Number, true},
-            {"ABS", "ABS", 1, 1, ColumnType::Number, true},
-            {"SIGN", "SIGN", 1, 1, ColumnType::Number, true},
+            {"ABS", "ORA_ABS", 1, 1, ColumnType::Number, true},
+            {"SIGN", "ORA_SIGN", 1, 1, ColumnType::Number, true},
             {"MOD", "ORA_MOD", 2, 2, ColumnType::Number, true},
             {"POWER", "ORA_POWER", 2, 2, ColumnType::Number, true},
             {"SQRT", "ORA_SQRT", 1, 1, ColumnType::Number, true},
@@ -1066,7 +1186,9 @@ private:
             ColumnType t = s.type;
             if (t == ColumnType::Unknown)
                 t = a[0].type;
-            return call(QLatin1String(s.sql), args, t);
+            Typed r = call(QLatin1String(s.sql), args, t);
+            r.computed = s.numericArgs;
+            return r;
         }
         if (name == QLatin1String("TO_CHAR")) {
             arity(e, 1, 2);

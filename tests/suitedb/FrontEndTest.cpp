@@ -249,7 +249,7 @@ TEST_F(FrontEnd, DecodeEvaluatesItsFirstArgumentOnce)
     // The first argument appears once in the translation, whatever the number of searches.
     const QString sql = s_session->translate(
         QStringLiteral("select decode(valor * 3, 1, 'a', 2, 'b', 3, 'c', 'd') from zelto_fin.t_a"));
-    EXPECT_EQ(sql.count(QStringLiteral("\"VALOR\" * 3")), 1) << sql.toStdString();
+    EXPECT_EQ(sql.count(QStringLiteral("\"VALOR\", 3")), 1) << sql.toStdString();
 }
 
 TEST_F(FrontEnd, DmlWithOracleForms)

@@ -1,0 +1,242 @@
+// Statements whose results Oracle documents, each its own test case: the stand-in must give
+// Oracle's answer (or Oracle's error code), whatever SQLite would do on its own.
+
+#include "Fixture.h"
+
+#include <limits>
+
+using namespace suitedb;
+using namespace suitedb::test;
+
+namespace {
+
+struct OracleCase
+{
+    const char *name;  // test name: letters, digits and underscores
+    const char *setup; // a statement run first (DML), or nullptr
+    const char *sql;
+    Params params;
+    const char *expected; // rendered rows, or nullptr when oraCode is expected
+    int oraCode = 0;
+};
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+// t_n: one row per case that stores values, keyed by id.
+const char kTable[] = "CREATE TABLE zelto_fin.t_n (id NUMBER(5), n NUMBER, m NUMBER(15,2), k NUMBER(5), c "
+                      "VARCHAR2(2), cc NVARCHAR2(4), d DATE)";
+
+const OracleCase kCases[] = {
+    // NUMBER is decimal.
+    {"add_is_decimal",
+     nullptr,
+     "select to_char(0.1 + 0.2), case when 0.1 + 0.2 = 0.3 then 'Y' else 'N' end from dual",
+     {},
+     ".3|Y"},
+    {"subtract_money", nullptr, "select to_char(1234.56 - 1234.55) from dual", {}, ".01"},
+    {"sums_subtract_exactly",
+     nullptr,
+     "select to_char(sum(v) - sum(w)) from (select 0.1 v, 0.3 w from dual union all select 0.2, 0 from dual)",
+     {},
+     "0"},
+    {"mod_of_decimals",
+     nullptr,
+     "select mod(0.3, 0.1), mod(11, 4), mod(-11, 4), mod(11, 0) from dual",
+     {},
+     "0|3|-3|11"},
+    {"avg_of_three_tenths",
+     nullptr,
+     "select to_char(avg(v)) from (select 0.1 v from dual union all select 0.1 from dual union all select "
+     "0.1 from dual)",
+     {},
+     ".1"},
+    {"third_times_three_is_not_one",
+     nullptr,
+     "select case when 1/3*3 = 1 then 'Y' else 'N' end from dual",
+     {},
+     "N"},
+    {"third_is_less_than_one",
+     nullptr,
+     "select case when 1/3 < 1 then 'Y' else 'N' end, case when 2/3 > 0.6 then 'Y' else 'N' end from dual",
+     {},
+     "Y|Y"},
+    {"sixteen_digits_kept",
+     nullptr,
+     "select to_char(12345678901234.56 + 0.01) from dual",
+     {},
+     "12345678901234.57"},
+    {"wide_product_kept",
+     nullptr,
+     "select to_char(99999999999 * 99999999999) from dual",
+     {},
+     "9999999999800000000001"},
+    {"thirty_digit_quotient",
+     nullptr,
+     "select to_char(round(1/3, 30)) from dual",
+     {},
+     ".333333333333333333333333333333"},
+    {"round_documented",
+     nullptr,
+     "select round(15.193, 1), round(15.193, -1), round(-2.5), round(2.675, 2) from dual",
+     {},
+     "15.2|20|-3|2.68"},
+    {"trunc_documented",
+     nullptr,
+     "select trunc(15.79, 1), trunc(15.79, -1), trunc(-2.7) from dual",
+     {},
+     "15.7|10|-2"},
+    {"ceil_floor_abs_sign",
+     nullptr,
+     "select ceil(15.7), floor(15.7), abs(-15), sign(-15), power(3, 2) from dual",
+     {},
+     "16|15|15|-1|9"},
+    {"to_char_rounds_in_decimal",
+     nullptr,
+     "select to_char(2.675, '9.99'), to_char(-0.005, '0.99') from dual",
+     {},
+     " 2.68|-0.01"},
+    {"text_to_number_exact",
+     nullptr,
+     "select to_char(to_number('0.1') + to_number('0.2')) from dual",
+     {},
+     ".3"},
+    {"unary_minus", nullptr, "select to_char(-(0.1 + 0.2)), -(-5) from dual", {}, "-.3|5"},
+    // Overflow: NUMBER has no infinity.
+    {"literal_overflow", nullptr, "select 1e400 from dual", {}, nullptr, 1426},
+    {"operation_overflow", nullptr, "select 1e100 * 1e100 from dual", {}, nullptr, 1426},
+    {"text_overflow", nullptr, "select to_number('1e400') from dual", {}, nullptr, 1426},
+    {"inf_text_is_no_number", nullptr, "select to_number('inf') from dual", {}, nullptr, 1722},
+    {"bound_infinity", nullptr, "select :x + 1 from dual", {{"x", kInf}}, nullptr, 1426},
+    {"bound_infinity_stored",
+     nullptr,
+     "insert into zelto_fin.t_n (id, n) values (1, :x)",
+     {{"x", -kInf}},
+     nullptr,
+     1426},
+    {"division_by_zero", nullptr, "select 1/0 from dual", {}, nullptr, 1476},
+    // Values written into columns that cannot hold them.
+    {"varchar2_too_long",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) values (2, 'abcdefghijklmn')",
+     {},
+     nullptr,
+     12899},
+    {"varchar2_counts_bytes",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) values (3, 'çã')",
+     {},
+     nullptr,
+     12899},
+    {"nvarchar2_counts_characters",
+     "insert into zelto_fin.t_n (id, cc) values (4, 'ação')",
+     "select cc from zelto_fin.t_n where id = 4",
+     {},
+     "ação"},
+    {"update_too_long",
+     nullptr,
+     "update zelto_fin.t_a set nome = 'abcdefghijklmnopqrstuvwxyz' where id = 1",
+     {},
+     nullptr,
+     12899},
+    {"number_scale_rounds",
+     "insert into zelto_fin.t_n (id, m) values (5, 1.005)",
+     "select to_char(m) from zelto_fin.t_n where id = 5",
+     {},
+     "1.01"},
+    {"number_scale_rounds_bound",
+     "insert into zelto_fin.t_n (id, m) values (6, :v)",
+     "select to_char(m) from zelto_fin.t_n where id = 6",
+     {{"v", 2.344999}},
+     "2.34"},
+    {"number_precision_refused",
+     nullptr,
+     "insert into zelto_fin.t_n (id, k) values (7, 123456)",
+     {},
+     nullptr,
+     1438},
+    {"number_money_precision_refused",
+     nullptr,
+     "insert into zelto_fin.t_n (id, m) values (8, 1e13)",
+     {},
+     nullptr,
+     1438},
+    {"number_whole_rounds",
+     "insert into zelto_fin.t_n (id, k) values (9, 1.5)",
+     "select k from zelto_fin.t_n where id = 9",
+     {},
+     "2"},
+    {"insert_select_checked",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) select 10, 'xyz' from dual",
+     {},
+     nullptr,
+     12899},
+    {"wide_number_stored_exactly",
+     "insert into zelto_fin.t_n (id, n) values (11, 1/3)",
+     "select to_char(round(n, 30)), case when n * 3 = 1 then 'Y' else 'N' end, case when n < 1 then 'Y' else "
+     "'N' end "
+     "from zelto_fin.t_n where id = 11",
+     {},
+     ".333333333333333333333333333333|N|Y"},
+    // Dates stay within the years 1 to 9999.
+    {"date_past_9999", nullptr, "select date '9999-12-31' + 1 from dual", {}, nullptr, 1841},
+    {"date_before_year_1", nullptr, "select date '0001-01-01' - 1 from dual", {}, nullptr, 1841},
+    {"date_plus_huge", nullptr, "select date '2024-01-01' + 1e100 from dual", {}, nullptr, 1841},
+    {"add_months_past_9999", nullptr, "select add_months(date '9999-12-01', 1) from dual", {}, nullptr, 1841},
+    {"date_plus_a_third",
+     nullptr,
+     "select date '2024-01-31' + 1/3, date '2024-03-01' - date '2024-02-28' from dual",
+     {},
+     "2024-01-31 08:00:00|2"},
+    {"date_difference_in_hours",
+     nullptr,
+     "select (to_date('2024-01-01 18:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01') * 24 from dual",
+     {},
+     "18"},
+};
+
+class OracleCases : public ::testing::TestWithParam<OracleCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = makeFixtureDatabase();
+        s_db->executeRaw(QString::fromLatin1(kTable));
+        s_session = adminSession(s_db);
+    }
+    static void TearDownTestSuite()
+    {
+        s_session.reset();
+        s_db.reset();
+    }
+    static std::shared_ptr<Database> s_db;
+    static std::unique_ptr<Session> s_session;
+};
+std::shared_ptr<Database> OracleCases::s_db;
+std::unique_ptr<Session> OracleCases::s_session;
+
+TEST_P(OracleCases, GivesOraclesAnswer)
+{
+    const OracleCase &c = GetParam();
+    try {
+        if (c.setup)
+            s_session->execute(QString::fromUtf8(c.setup), c.params);
+        const Result r = s_session->execute(QString::fromUtf8(c.sql), c.setup ? Params{} : c.params);
+        if (c.expected)
+            EXPECT_EQ(render(r).toStdString(), c.expected) << c.sql;
+        else
+            ADD_FAILURE() << "no error for " << c.sql << ", got " << render(r).toStdString();
+    } catch (const Error &e) {
+        if (c.expected)
+            ADD_FAILURE() << e.what() << "\n" << c.sql;
+        else
+            EXPECT_EQ(e.oraCode(), c.oraCode) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OracleCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<OracleCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
