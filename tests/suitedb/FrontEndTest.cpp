@@ -292,3 +292,59 @@ TEST_F(FrontEnd, NlsSettingsReadTextIntoNumbersAndDates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrontEnd, StatementCacheTranslatesOnceAndGivesTheSameResults)
+{
+    auto cached = adminSession(s_db);
+    auto uncached = adminSession(s_db);
+    uncached->setStatementCache(false);
+    for (const auto& c : kQueries) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QString::fromUtf8(c.sql);
+        const qint64 before = cached->translationCount();
+        const QString first = render(cached->execute(sql, c.params));
+        const QString second = render(cached->execute(sql, c.params));
+        EXPECT_EQ(cached->translationCount(), before + 1);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(render(uncached->execute(sql, c.params)).toStdString(), first.toStdString());
+    }
+    EXPECT_EQ(uncached->translationCount(), qint64(std::size(kQueries)));
+}
+
+TEST_F(FrontEnd, StatementCacheFollowsBoundTypesAndSchemaChanges)
+{
+    auto db = makeFixtureDatabase();
+    auto s = adminSession(db);
+    const QString sql = QStringLiteral("select * from zelto_fin.t_b where a_id = :a order by v");
+    EXPECT_EQ(render(s->execute(sql, {{"a", 1}})).toStdString(), "1|X|100;1|Y|200");
+    const qint64 once = s->translationCount();
+    s->execute(sql, {{"a", 2}});
+    EXPECT_EQ(s->translationCount(), once);
+    // Text bound where a number was bound before: another translation (converted to a number).
+    EXPECT_EQ(render(s->execute(sql, {{"a", QStringLiteral("2")}})).toStdString(), "2|Y|300");
+    EXPECT_EQ(s->translationCount(), once + 1);
+    // A column added by another connection shows in the next run of the same text.
+    db->executeRaw(QStringLiteral("ALTER TABLE zelto_fin.t_b ADD COLUMN obs VARCHAR2(10)"));
+    const Result r = s->execute(sql, {{"a", 2}});
+    EXPECT_EQ(columnNames(r).toStdString(), "A_ID,KIND,V,OBS");
+    EXPECT_EQ(s->translationCount(), once + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrontEnd, ReusedSubqueriesFollowTheSessionsFormatSettings)
+{
+    auto s = adminSession(s_db);
+    // A grouped subquery is computed once and reused while nothing changes; the format
+    // settings are part of what it was computed under.
+    const QString sql = QStringLiteral("select x from (select distinct to_char(dia) x from zelto_fin.t_a where id = 1)");
+    EXPECT_EQ(render(s->execute(sql)).toStdString(), "2023-03-15");
+    s->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
+    EXPECT_EQ(render(s->execute(sql)).toStdString(), "15/03/2023");
+}
+
+} // namespace
