@@ -785,6 +785,38 @@ void avgResult(sqlite3_context* c)
     guarded(c, [&] { resultDecimal(c, acc->total() / Decimal::fromInt(acc->count)); });
 }
 
+// The value of a scalar subquery: its one row's value, NULL without rows, ORA-01427 with more.
+struct ScalarValue
+{
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void scalarStep(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, sizeof(ScalarValue)));
+    if (!acc) { sqlite3_result_error_nomem(c); return; }
+    if (++acc->rows == 1)
+        acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void scalarFinal(sqlite3_context* c)
+{
+    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, 0));
+    if (!acc || acc->rows == 0) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (acc->rows > 1)
+        resultError(c, Error(1427, QStringLiteral("single-row subquery returns more than one row")));
+    else if (acc->value)
+        sqlite3_result_value(c, acc->value);
+    else
+        sqlite3_result_null(c);
+    sqlite3_value_free(acc->value);
+    acc->value = nullptr;
+}
+
 } // namespace
 
 void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
@@ -847,6 +879,7 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
     }
     sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, sumResult, sumResult,
                                    sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SCALAR", 1, SQLITE_UTF8, ctx, nullptr, scalarStep, scalarFinal, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, avgResult, avgResult,
                                    sumInverse, nullptr);
 }

@@ -336,9 +336,12 @@ private:
             } else if (cols.size() != firstCols.size()) {
                 fail(1789, QStringLiteral("query block has incorrect number of result columns"), 0);
             } else {
-                for (int c = 0; c < cols.size(); ++c)
+                for (int c = 0; c < cols.size(); ++c) {
                     if (firstCols[c].type == ColumnType::Unknown)
                         firstCols[c].type = cols[c].type;
+                    else if (cols[c].type != ColumnType::Unknown && cols[c].type != firstCols[c].type)
+                        fail(1790, QStringLiteral("expression must have same datatype as corresponding expression"), 0);
+                }
             }
             if (s.cores.size() == 1)
                 lastCoreScope = std::move(coreScope);
@@ -471,6 +474,90 @@ private:
         return -1;
     }
 
+    // An unqualified name that two sources of one query level have.
+    static bool ambiguous(const Scope& scope, const QString& col)
+    {
+        int found = 0;
+        for (const auto& src : scope.sources) {
+            for (const auto& c : src.columns) {
+                if (c.name == col) {
+                    ++found;
+                    break;
+                }
+            }
+        }
+        return found > 1;
+    }
+
+    static bool isAggregateName(const QString& name)
+    {
+        return name == QLatin1String("SUM") || name == QLatin1String("COUNT") || name == QLatin1String("MIN") ||
+               name == QLatin1String("MAX") || name == QLatin1String("AVG");
+    }
+
+    // The first aggregate call of an expression outside subqueries and analytic calls, or null.
+    static const Expr* findAggregate(const Expr& e)
+    {
+        if (e.kind == Expr::Function && !e.over && isAggregateName(e.name.dotted()))
+            return &e;
+        for (const auto& a : e.args)
+            if (const Expr* f = findAggregate(*a))
+                return f;
+        return nullptr;
+    }
+
+    static bool containsOr(const Expr& e)
+    {
+        if (e.kind == Expr::Binary && e.text == QLatin1String("OR"))
+            return true;
+        for (const auto& a : e.args)
+            if (containsOr(*a))
+                return true;
+        return false;
+    }
+
+    // What a grouped query may select: expressions of the GROUP BY list, aggregates, constants,
+    // and expressions built of those. A column of this level outside them is Oracle's
+    // ORA-00937 (no GROUP BY) or ORA-00979.
+    QString groupKey(const Expr& e, const Scope& scope) const
+    {
+        if (e.kind == Expr::Column) {
+            const int idx = sourceOf(scope, e.name);
+            if (idx >= 0)
+                return QStringLiteral("col:%1:%2").arg(idx).arg(e.name.parts.last());
+        }
+        return QStringLiteral("expr:") + expressionLabel(m_src, e);
+    }
+
+    void checkGrouped(const Expr& e, const Scope& scope, const QSet<QString>& grouped, bool hasGroupBy) const
+    {
+        if (grouped.contains(groupKey(e, scope)))
+            return;
+        switch (e.kind) {
+        case Expr::Function:
+            if (e.over || isAggregateName(e.name.dotted()))
+                return;
+            break;
+        case Expr::Column: {
+            if (e.name.parts.size() == 1 && (e.name.parts[0] == QLatin1String("SYSDATE") || e.name.parts[0] == QLatin1String("USER") ||
+                                              e.name.parts[0] == QLatin1String("LEVEL") || e.name.parts[0] == QLatin1String("ROWNUM")))
+                return;
+            if (sourceOf(scope, e.name) < 0)
+                return; // an outer query's column or a function without parentheses
+            if (hasGroupBy)
+                fail(979, QStringLiteral("not a GROUP BY expression"), e.pos);
+            fail(937, QStringLiteral("not a single-group group function"), e.pos);
+        }
+        case Expr::Subquery:
+        case Expr::Exists:
+            return;
+        default:
+            break;
+        }
+        for (const auto& a : e.args)
+            checkGrouped(*a, scope, grouped, hasGroupBy);
+    }
+
     QString core(const SelectCore& c, Scope* outer, QList<Column>* outCols, Scope* scopeOut)
     {
         if (c.nested) {
@@ -501,6 +588,30 @@ private:
             connectFrom = connectBySource(c, itemSql[0], scope);
         }
 
+        if (c.where) {
+            if (const Expr* agg = findAggregate(*c.where))
+                fail(934, QStringLiteral("group function is not allowed here"), agg->pos);
+        }
+        // A grouped level selects only what it groups by, aggregates and constants.
+        {
+            bool aggregated = !c.groupBy.empty();
+            for (const auto& it : c.items)
+                if (it.expr && findAggregate(*it.expr))
+                    aggregated = true;
+            if (aggregated) {
+                QSet<QString> grouped;
+                for (const auto& g : c.groupBy)
+                    grouped.insert(groupKey(*g, scope));
+                for (const auto& it : c.items) {
+                    if (it.star)
+                        fail(c.groupBy.empty() ? 937 : 979,
+                             c.groupBy.empty() ? QStringLiteral("not a single-group group function") : QStringLiteral("not a GROUP BY expression"),
+                             0);
+                    checkGrouped(*it.expr, scope, grouped, !c.groupBy.empty());
+                }
+            }
+        }
+
         // Oracle outer joins: predicates carrying (+) become the ON clause of their table.
         std::vector<const Expr*> conjuncts;
         if (c.where)
@@ -521,6 +632,8 @@ private:
                     fail(1468, QStringLiteral("a predicate may reference only one outer-joined table"), cj->pos);
                 outerIdx = idx;
             }
+            if (outerIdx >= 0 && containsOr(*cj))
+                fail(1719, QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"), cj->pos);
             if (outerIdx >= 0) {
                 if (c.from[size_t(outerIdx)].join != FromItem::First && c.from[size_t(outerIdx)].join != FromItem::Comma)
                     fail(25156, QStringLiteral("old style outer join (+) cannot be used with ANSI joins"), cj->pos);
@@ -788,6 +901,8 @@ private:
         for (Scope* s = &scope; s; s = s->parent) {
             const int idx = sourceOf(*s, n);
             if (idx >= 0) {
+                if (n.parts.size() == 1 && ambiguous(*s, n.parts[0]))
+                    fail(918, QStringLiteral("column ambiguously defined"), e.pos);
                 const Source& src = s->sources[size_t(idx)];
                 QString sql = quoteIdent(n.parts.last());
                 if (n.parts.size() >= 2)
@@ -897,12 +1012,18 @@ private:
                 Typed t = expr(*e.args[i + 1], scope);
                 if (rt == ColumnType::Unknown)
                     rt = t.type;
+                else if (t.type != ColumnType::Unknown && t.type != rt)
+                    fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(rt), typeName(t.type)),
+                         e.args[i + 1]->pos);
                 sql += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + t.sql;
             }
             if (e.hasElse) {
                 Typed el = expr(*e.args.back(), scope);
                 if (rt == ColumnType::Unknown)
                     rt = el.type;
+                else if (el.type != ColumnType::Unknown && el.type != rt)
+                    fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(rt), typeName(el.type)),
+                         e.args.back()->pos);
                 sql += QStringLiteral(" ELSE ") + el.sql;
             }
             return {sql + QStringLiteral(" END"), rt};
@@ -973,7 +1094,13 @@ private:
         case Expr::Subquery: {
             QList<Column> cols;
             const QString body = select(*e.sub, &scope, &cols);
-            return {QLatin1Char('(') + body + QLatin1Char(')'), cols.isEmpty() ? ColumnType::Unknown : cols[0].type};
+            if (cols.size() > 1)
+                fail(913, QStringLiteral("too many values"), e.pos);
+            // A scalar subquery that returns two rows is an error (ORA-01427), not its first row.
+            const QString q = quoteIdent(QStringLiteral("__S%1").arg(++m_counter));
+            return {QStringLiteral("(WITH ") + q + QStringLiteral("(\"V\") AS (") + body + QStringLiteral(") SELECT ORA_SCALAR(\"V\") FROM (SELECT \"V\" FROM ") +
+                        q + QStringLiteral(" LIMIT 2))"),
+                    cols.isEmpty() ? ColumnType::Unknown : cols[0].type, cols.isEmpty() || cols[0].type != ColumnType::Text};
         }
         }
         fail(936, QStringLiteral("missing expression"), e.pos);
@@ -991,6 +1118,7 @@ private:
         if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">") ||
             op == QLatin1String("<=") || op == QLatin1String(">=")) {
             unify(a, b);
+            mustCompare(a, b, e.pos);
             // A number wider than a double is a tagged blob, which SQLite orders after every number:
             // such operands are ordered in decimal. Equal values have equal encodings, so = and <>
             // stay SQLite's (and keep its indexes).
@@ -1022,6 +1150,26 @@ private:
         if (op == QLatin1String("/"))
             return arithmetic("ORA_DIV", a, b);
         fail(936, QStringLiteral("missing expression"), e.pos);
+    }
+
+    // Oracle compares a date only with a date (or text it converts), a number with a number.
+    void mustCompare(const Typed& a, const Typed& b, int pos) const
+    {
+        const auto name = [](ColumnType t) { return t == ColumnType::Date ? QStringLiteral("DATE") : QStringLiteral("NUMBER"); };
+        if ((a.type == ColumnType::Date && b.type == ColumnType::Number) || (a.type == ColumnType::Number && b.type == ColumnType::Date))
+            fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(name(a.type), name(b.type)), pos);
+    }
+
+    // The branches of CASE, and the columns of a set operation, share one type family.
+    static QString typeName(ColumnType t)
+    {
+        switch (t) {
+        case ColumnType::Number: return QStringLiteral("NUMBER");
+        case ColumnType::Text: return QStringLiteral("CHAR");
+        case ColumnType::Date: return QStringLiteral("DATE");
+        case ColumnType::Blob: return QStringLiteral("BLOB");
+        default: return QString();
+        }
     }
 
     static bool ordersInDecimal(const Typed& a, const Typed& b)

@@ -193,6 +193,23 @@ const OracleCase kCases[] = {
      "select (to_date('2024-01-01 18:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01') * 24 from dual",
      {},
      "18"},
+    // Statements that fail on Oracle fail here, with Oracle's code.
+    {"scalar_subquery_two_rows", nullptr, "select (select id from zelto_fin.t_a) from dual", {}, nullptr, 1427},
+    {"scalar_subquery_one_row", nullptr,
+     "select a.id, (select count(*) from zelto_fin.t_b b where b.a_id = a.id), (select nome from zelto_fin.t_a where id = 9) "
+     "from zelto_fin.t_a a order by a.id",
+     {}, "1|2|<null>;2|1|<null>;3|0|<null>;4|0|<null>"},
+    {"column_beside_aggregate", nullptr, "select id, count(*) from zelto_fin.t_a", {}, nullptr, 937},
+    {"column_not_grouped", nullptr, "select id, nome, count(*) from zelto_fin.t_a group by id", {}, nullptr, 979},
+    {"grouped_expression", nullptr, "select trunc(valor), count(*) from zelto_fin.t_a group by trunc(valor) order by 1", {},
+     "0|1;7|1;10|1;<null>|1"},
+    {"case_branches_of_two_types", nullptr, "select case when 1 = 1 then 1 else 'a' end from dual", {}, nullptr, 932},
+    {"union_columns_of_two_types", nullptr, "select 1 from dual union select 'a' from dual", {}, nullptr, 1790},
+    {"date_compared_with_number", nullptr, "select 1 from zelto_fin.t_a where dia > 5", {}, nullptr, 932},
+    {"outer_join_inside_or", nullptr, "select 1 from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id or a.id = 1", {}, nullptr,
+     1719},
+    {"ambiguous_column", nullptr, "select id from zelto_fin.t_a a, zelto_fin.t_a b", {}, nullptr, 918},
+    {"aggregate_in_where", nullptr, "select 1 from zelto_fin.t_a where sum(valor) > 1", {}, nullptr, 934},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
