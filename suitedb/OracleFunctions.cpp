@@ -280,6 +280,44 @@ ORA_FN(fnDiv)
                [](const Decimal& a, const Decimal& b) { return a / b; });
 }
 
+// ORA_ADDN('+-', a, b, c): a + b - c; NULL when any term is NULL.
+ORA_FN(fnAddN)
+{
+    guarded(c, [&] {
+        const QString signs = text(argv[0]);
+        if (signs.size() != argc - 2)
+            throw Error(909, QStringLiteral("invalid number of arguments"));
+        for (int i = 1; i < argc; ++i)
+            if (isNull(argv[i])) { sqlite3_result_null(c); return; }
+        long long total = 0;
+        int i = 1;
+        bool whole = true;
+        for (; i < argc && whole; ++i) {
+            if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
+                whole = false;
+                break;
+            }
+            const long long x = sqlite3_value_int64(argv[i]);
+            const bool minus = i > 1 && signs[i - 2] == QLatin1Char('-');
+            if (minus ? __builtin_sub_overflow(total, x, &total) : __builtin_add_overflow(total, x, &total)) {
+                whole = false;
+                break;
+            }
+        }
+        if (whole) {
+            sqlite3_result_int64(c, total);
+            return;
+        }
+        // Start again in decimal from the first term (the whole-number part may have overflowed).
+        Decimal sum = *decimal(c, argv[1]);
+        for (int k = 2; k < argc; ++k) {
+            const Decimal x = *decimal(c, argv[k]);
+            sum = signs[k - 2] == QLatin1Char('-') ? sum - x : sum + x;
+        }
+        resultDecimal(c, sum);
+    });
+}
+
 ORA_FN(fnNeg)
 {
     guarded(c, [&] {
@@ -835,6 +873,7 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_MUL", 2, fnMul, true},
         {"ORA_DIV", 2, fnDiv, true},
         {"ORA_NEG", 1, fnNeg, true},
+        {"ORA_ADDN", -1, fnAddN, true},
         {"ORA_CMP", 2, fnCompare, true},
         {"ORA_NUM", 1, fnNumberLiteral, true},
         {"ORA_ABS", 1, fnAbs, true},

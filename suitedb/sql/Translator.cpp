@@ -97,8 +97,16 @@ public:
         switch (st.kind) {
         case Statement::Query: {
             QList<Column> cols;
+            m_hoisting = true;
             t.sql = select(*st.select, nullptr, &cols);
             t.columns = cols;
+            if (!m_hoisted.isEmpty()) {
+                const QString with = QStringLiteral("WITH RECURSIVE ");
+                if (t.sql.startsWith(with))
+                    t.sql = with + m_hoisted.join(QStringLiteral(", ")) + QStringLiteral(", ") + t.sql.mid(with.size());
+                else
+                    t.sql = with + m_hoisted.join(QStringLiteral(", ")) + QLatin1Char(' ') + t.sql;
+            }
             break;
         }
         case Statement::Insert: t.sql = insert(st); break;
@@ -129,6 +137,25 @@ private:
     const QHash<QString, ColumnType>& m_bindTypes;
     QStringList m_bindOrder;
     int m_counter = 0;
+    bool m_hoisting = false;  // a query: deep IN subqueries may move to its WITH list
+    int m_inDepth = 0;
+    QStringList m_hoisted;
+
+    // The name of a common table holding the subquery, or "" when it refers to outer columns.
+    QString hoist(const Select& sub, QList<Column>* cols)
+    {
+        QString body;
+        try {
+            body = select(sub, nullptr, cols);
+        } catch (const Error& e) {
+            if (e.oraCode() == 904 || e.oraCode() == 942)
+                return QString();
+            throw;
+        }
+        const QString name = quoteIdent(QStringLiteral("__IN%1").arg(++m_counter));
+        m_hoisted << name + QStringLiteral(" AS (") + body + QLatin1Char(')');
+        return name;
+    }
 
     [[noreturn]] void fail(int code, const QString& what, int pos) const
     {
@@ -1033,12 +1060,24 @@ private:
             QString sql;
             if (e.sub) {
                 QList<Column> cols;
-                const QString body = select(*e.sub, &scope, &cols);
+                struct Depth
+                {
+                    int& d;
+                    explicit Depth(int& depth) : d(depth) { ++d; }
+                    ~Depth() { --d; }
+                } depth(m_inDepth);
+                // Deeply nested IN subqueries that stand alone become common tables of the statement:
+                // SQLite's parser then sees them side by side instead of nested.
+                const QString hoisted = m_hoisting && m_inDepth > 4 ? hoist(*e.sub, &cols) : QString();
+                const QString body = hoisted.isEmpty() ? select(*e.sub, &scope, &cols) : QString();
                 if (!cols.isEmpty()) {
                     Typed probe{QString(), cols[0].type};
                     unify(l, probe);
                 }
-                sql = l.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + body + QLatin1Char(')');
+                if (!hoisted.isEmpty())
+                    sql = l.sql + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + hoisted;
+                else
+                    sql = l.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + body + QLatin1Char(')');
             } else {
                 QStringList items;
                 Typed left = l;
@@ -1106,9 +1145,53 @@ private:
         fail(936, QStringLiteral("missing expression"), e.pos);
     }
 
+    // The terms of a left-deep chain of one operator family, first to last, and the operator
+    // in front of each term after the first.
+    static void chainTerms(const Expr& e, bool additive, std::vector<const Expr*>& terms, QStringList& ops)
+    {
+        const Expr* cur = &e;
+        std::vector<const Expr*> right;
+        QStringList rightOps;
+        while (cur->kind == Expr::Binary &&
+               (additive ? (cur->text == QLatin1String("+") || cur->text == QLatin1String("-")) : cur->text == e.text)) {
+            right.push_back(cur->args[1].get());
+            rightOps.prepend(cur->text);
+            cur = cur->args[0].get();
+        }
+        terms.push_back(cur);
+        for (auto it = right.rbegin(); it != right.rend(); ++it)
+            terms.push_back(*it);
+        ops = rightOps;
+    }
+
     Typed binary(const Expr& e, Scope& scope)
     {
         const QString& op = e.text;
+        // Chains are written flat, so that a long list of conditions or terms is no nesting
+        // for SQLite's parser either.
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            std::vector<const Expr*> terms;
+            QStringList ops;
+            chainTerms(e, false, terms, ops);
+            QStringList parts;
+            for (const Expr* t : terms)
+                parts << expr(*t, scope).sql;
+            return {QLatin1Char('(') + parts.join(QLatin1Char(' ') + op + QLatin1Char(' ')) + QLatin1Char(')'), ColumnType::Number};
+        }
+        if ((op == QLatin1String("+") || op == QLatin1String("-")) && e.args[0]->kind == Expr::Binary &&
+            (e.args[0]->text == QLatin1String("+") || e.args[0]->text == QLatin1String("-"))) {
+            std::vector<const Expr*> terms;
+            QStringList ops;
+            chainTerms(e, true, terms, ops);
+            std::vector<Typed> typed;
+            bool dates = false;
+            for (const Expr* t : terms) {
+                typed.push_back(expr(*t, scope));
+                dates = dates || typed.back().type == ColumnType::Date;
+            }
+            if (!dates)
+                return sumOfTerms(typed, ops);
+        }
         Typed a = expr(*e.args[0], scope);
         Typed b = expr(*e.args[1], scope);
         if (op == QLatin1String("AND") || op == QLatin1String("OR"))
@@ -1170,6 +1253,37 @@ private:
         case ColumnType::Blob: return QStringLiteral("BLOB");
         default: return QString();
         }
+    }
+
+    // ORA_ADDN('+-', a, b, c) is a + b - c, in groups of at most 100 arguments.
+    static Typed sumOfTerms(const std::vector<Typed>& terms, const QStringList& ops)
+    {
+        constexpr size_t kGroup = 100;
+        if (terms.size() > kGroup) {
+            std::vector<Typed> groups;
+            QStringList groupOps;
+            for (size_t start = 0; start < terms.size(); start += kGroup) {
+                const size_t end = std::min(terms.size(), start + kGroup);
+                std::vector<Typed> part(terms.begin() + qsizetype(start), terms.begin() + qsizetype(end));
+                QStringList partOps = ops.mid(qsizetype(start), qsizetype(end - start - 1));
+                if (start > 0) {
+                    // The operator in front of this group's first term moves in front of the group.
+                    groupOps << ops[qsizetype(start - 1)];
+                    if (ops[qsizetype(start - 1)] == QLatin1String("-"))
+                        for (auto& o : partOps)
+                            o = o == QLatin1String("-") ? QStringLiteral("+") : QStringLiteral("-");
+                }
+                groups.push_back(sumOfTerms(part, partOps));
+            }
+            return sumOfTerms(groups, groupOps);
+        }
+        QString signs;
+        for (const auto& o : ops)
+            signs += o;
+        QStringList args{quoteString(signs)};
+        for (const auto& t : terms)
+            args << numeric(t).sql;
+        return {QStringLiteral("ORA_ADDN(") + args.join(QStringLiteral(", ")) + QLatin1Char(')'), ColumnType::Number, true};
     }
 
     static bool ordersInDecimal(const Typed& a, const Typed& b)
@@ -1247,7 +1361,18 @@ private:
         if (name == QLatin1String("NVL")) {
             arity(e, 2, 2);
             const ColumnType t = a[0].type != ColumnType::Unknown ? a[0].type : a[1].type;
-            return {QStringLiteral("COALESCE(") + a[0].sql + QStringLiteral(", ") + convert(a[1], t).sql + QLatin1Char(')'), t};
+            // Nested NVLs are one COALESCE list, so that their nesting is no nesting for SQLite.
+            const auto spliced = [&](const Expr& arg, const Typed& v) {
+                const QString prefix = QStringLiteral("COALESCE(");
+                if (arg.kind == Expr::Function && !arg.over && arg.name.dotted() == QLatin1String("NVL") && v.sql.startsWith(prefix) &&
+                    v.sql.endsWith(QLatin1Char(')')))
+                    return v.sql.mid(prefix.size(), v.sql.size() - prefix.size() - 1);
+                return v.sql;
+            };
+            const Typed second = convert(a[1], t);
+            return {QStringLiteral("COALESCE(") + spliced(*e.args[0], a[0]) + QStringLiteral(", ") +
+                        (second.sql == a[1].sql ? spliced(*e.args[1], a[1]) : second.sql) + QLatin1Char(')'),
+                    t, a[0].computed || a[1].computed};
         }
         if (name == QLatin1String("NVL2")) {
             arity(e, 3, 3);

@@ -348,3 +348,56 @@ TEST_F(FrontEnd, ReusedSubqueriesFollowTheSessionsFormatSettings)
 }
 
 } // namespace
+
+namespace {
+
+QString nestedIn(int levels)
+{
+    QString q = QStringLiteral("select 1 from dual");
+    for (int i = 0; i < levels; ++i)
+        q = QStringLiteral("select 1 from dual where 1 in (%1)").arg(q);
+    return q;
+}
+
+TEST_F(FrontEnd, NestingLimitsAreOracles)
+{
+    QString nvl = QStringLiteral("2");
+    for (int i = 0; i < 64; ++i)
+        nvl = (i % 2 ? QStringLiteral("nvl(%1, 0)") : QStringLiteral("nvl(null, %1)")).arg(nvl);
+    QStringList ors, terms;
+    for (int i = 0; i < 250; ++i)
+        ors << QStringLiteral("id = %1").arg(i);
+    for (int i = 0; i < 300; ++i)
+        terms << (i % 3 == 0 ? QStringLiteral("- 0.5") : QStringLiteral("+ 1"));
+    struct Case
+    {
+        const char* name;
+        QString sql;
+        const char* expected; // nullptr: oraCode
+        int oraCode;
+    };
+    const Case cases[] = {
+        {"255 nested IN subqueries", nestedIn(255), "1", 0},
+        {"256 nested IN subqueries", nestedIn(256), nullptr, 1778},
+        {"64 nested NVL", QStringLiteral("select %1 from dual").arg(nvl), "2", 0},
+        {"250 OR-ed conditions", QStringLiteral("select count(*) from zelto_fin.t_a where ") + ors.join(QStringLiteral(" or ")), "4", 0},
+        {"300 added terms", QStringLiteral("select 0 ") + terms.join(QLatin1Char(' ')) + QStringLiteral(" from dual"), "150", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Result r = s_session->execute(c.sql);
+            if (c.expected)
+                EXPECT_EQ(render(r).toStdString(), c.expected);
+            else
+                ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            if (c.expected)
+                ADD_FAILURE() << e.what();
+            else
+                EXPECT_EQ(e.oraCode(), c.oraCode) << e.what();
+        }
+    }
+}
+
+} // namespace
