@@ -385,28 +385,96 @@ ORA_FN(fnRound)
     });
 }
 
-double truncDate(double d, const QString& fmt)
+// The unit a TRUNC or ROUND of a date works to, from its format model.
+enum class DateUnit { Year, Quarter, Month, YearWeek, IsoWeek, MonthWeek, Day, WeekStart, Hour, Minute };
+
+DateUnit dateUnit(const QString& fmt)
 {
-    const QString f = fmt.toUpper();
-    const QDate day = dateTimeFromDays(d).date();
-    if (f == QLatin1String("MM") || f == QLatin1String("MONTH") || f == QLatin1String("MON"))
-        return daysFromDate(QDate(day.year(), day.month(), 1));
-    if (f == QLatin1String("YYYY") || f == QLatin1String("YEAR") || f == QLatin1String("YY"))
-        return daysFromDate(QDate(day.year(), 1, 1));
-    return std::floor(d);
+    const QString f = fmt.trimmed().toUpper();
+    static const QHash<QString, DateUnit> units = {
+        {QStringLiteral("SYYYY"), DateUnit::Year}, {QStringLiteral("YYYY"), DateUnit::Year}, {QStringLiteral("YEAR"), DateUnit::Year},
+        {QStringLiteral("SYEAR"), DateUnit::Year}, {QStringLiteral("YYY"), DateUnit::Year}, {QStringLiteral("YY"), DateUnit::Year},
+        {QStringLiteral("Y"), DateUnit::Year}, {QStringLiteral("RRRR"), DateUnit::Year}, {QStringLiteral("RR"), DateUnit::Year},
+        {QStringLiteral("IYYY"), DateUnit::Year}, {QStringLiteral("Q"), DateUnit::Quarter},
+        {QStringLiteral("MONTH"), DateUnit::Month}, {QStringLiteral("MON"), DateUnit::Month}, {QStringLiteral("MM"), DateUnit::Month},
+        {QStringLiteral("RM"), DateUnit::Month}, {QStringLiteral("WW"), DateUnit::YearWeek}, {QStringLiteral("IW"), DateUnit::IsoWeek},
+        {QStringLiteral("W"), DateUnit::MonthWeek}, {QStringLiteral("DDD"), DateUnit::Day}, {QStringLiteral("DD"), DateUnit::Day},
+        {QStringLiteral("J"), DateUnit::Day}, {QStringLiteral("DAY"), DateUnit::WeekStart}, {QStringLiteral("DY"), DateUnit::WeekStart},
+        {QStringLiteral("D"), DateUnit::WeekStart}, {QStringLiteral("HH"), DateUnit::Hour}, {QStringLiteral("HH12"), DateUnit::Hour},
+        {QStringLiteral("HH24"), DateUnit::Hour}, {QStringLiteral("MI"), DateUnit::Minute},
+    };
+    const auto it = units.constFind(f);
+    if (it == units.constEnd())
+        throw Error(1821, QStringLiteral("date format not recognized"));
+    return *it;
 }
 
-ORA_FN(fnTruncDate)
+// The start of the unit the date lies in. Weeks of DAY/DY/D start on Sunday (the default
+// territory's first day), WW weeks on the weekday of 1 January, W weeks on that of the 1st.
+double truncDate(double d, DateUnit unit)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    sqlite3_result_double(c, truncDate(sqlite3_value_double(argv[0]), argc > 1 ? text(argv[1]) : QString()));
+    const QDateTime dt = dateTimeFromDays(checkedDay(d));
+    const QDate day = dt.date();
+    const double start = std::floor(d);
+    switch (unit) {
+    case DateUnit::Year: return daysFromDate(QDate(day.year(), 1, 1));
+    case DateUnit::Quarter: return daysFromDate(QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1));
+    case DateUnit::Month: return daysFromDate(QDate(day.year(), day.month(), 1));
+    case DateUnit::YearWeek: return start - double((day.dayOfYear() - 1) % 7);
+    case DateUnit::IsoWeek: return start - double(day.dayOfWeek() - 1);
+    case DateUnit::MonthWeek: return start - double((day.day() - 1) % 7);
+    case DateUnit::Day: return start;
+    case DateUnit::WeekStart: return start - double(day.dayOfWeek() % 7);
+    case DateUnit::Hour: return start + dt.time().hour() / 24.0;
+    case DateUnit::Minute: return start + (dt.time().hour() * 60 + dt.time().minute()) / 1440.0;
+    }
+    return start;
 }
 
-ORA_FN(fnRoundDate)
+// Rounds to the nearest unit start: years from 1 July, quarters from the 16th day of their
+// second month, months from the 16th, days from noon, weeks from their middle.
+double roundDate(double d, DateUnit unit)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    sqlite3_result_double(c, std::floor(sqlite3_value_double(argv[0]) + 0.5));
+    const QDate day = dateTimeFromDays(checkedDay(d)).date();
+    switch (unit) {
+    case DateUnit::Year:
+        return day.month() >= 7 ? daysFromDate(QDate(day.year() + 1, 1, 1)) : truncDate(d, unit);
+    case DateUnit::Quarter: {
+        const int inQuarter = (day.month() - 1) % 3;
+        const bool up = inQuarter == 2 || (inQuarter == 1 && day.day() >= 16);
+        const QDate first(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
+        return daysFromDate(up ? first.addMonths(3) : first);
+    }
+    case DateUnit::Month:
+        return day.day() >= 16 ? daysFromDate(QDate(day.year(), day.month(), 1).addMonths(1)) : truncDate(d, unit);
+    case DateUnit::YearWeek:
+    case DateUnit::IsoWeek:
+    case DateUnit::MonthWeek:
+    case DateUnit::WeekStart:
+        return truncDate(d + 3.5, unit);
+    case DateUnit::Day: return truncDate(d + 0.5, unit);
+    case DateUnit::Hour: return truncDate(d + 1.0 / 48.0, unit);
+    case DateUnit::Minute: return truncDate(d + 1.0 / 2880.0, unit);
+    }
+    return d;
 }
+
+void dateToUnit(sqlite3_context* c, int argc, sqlite3_value** argv, bool round)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
+        const DateUnit unit = argc > 1 ? dateUnit(text(argv[1])) : DateUnit::Day;
+        const double d = sqlite3_value_double(argv[0]);
+        const double r = checkedDay(round ? roundDate(d, unit) : truncDate(d, unit));
+        if (r == std::floor(r))
+            sqlite3_result_int64(c, qint64(r));
+        else
+            sqlite3_result_double(c, r);
+    });
+}
+
+ORA_FN(fnTruncDate) { dateToUnit(c, argc, argv, false); }
+ORA_FN(fnRoundDate) { dateToUnit(c, argc, argv, true); }
 
 template <typename F>
 void unaryNumber(sqlite3_context* c, sqlite3_value* v, F f)
@@ -697,6 +765,50 @@ ORA_FN(fnLastDay)
     });
 }
 
+// Whole months when both days are the same day of the month or both are last days; otherwise
+// the difference in days counts in months of 31 days, time of day included.
+ORA_FN(fnMonthsBetween)
+{
+    guarded(c, [&] {
+        const auto a = dayArg(argv[0]), b = dayArg(argv[1]);
+        if (!a || !b) { sqlite3_result_null(c); return; }
+        const QDate da = dateTimeFromDays(*a).date(), db = dateTimeFromDays(*b).date();
+        const qint64 months = qint64(da.year() - db.year()) * 12 + (da.month() - db.month());
+        if (da.day() == db.day() || (da.day() == da.daysInMonth() && db.day() == db.daysInMonth())) {
+            resultDecimal(c, Decimal::fromInt(months));
+            return;
+        }
+        const Decimal secondsA = Decimal::fromInt(std::llround((*a - std::floor(*a)) * 86400.0) + qint64(da.day()) * 86400);
+        const Decimal secondsB = Decimal::fromInt(std::llround((*b - std::floor(*b)) * 86400.0) + qint64(db.day()) * 86400);
+        resultDecimal(c, Decimal::fromInt(months) + (secondsA - secondsB) / Decimal::fromInt(31 * 86400));
+    });
+}
+
+ORA_FN(fnChr)
+{
+    guarded(c, [&] {
+        const auto n = decimal(c, argv[0]);
+        if (!n) { sqlite3_result_null(c); return; }
+        const auto code = n->truncated(0).toInt64();
+        if (!code || *code < 0 || *code > 0x10FFFF)
+            throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(n->toText()));
+        if (*code == 0) {
+            sqlite3_result_text(c, "", 1, SQLITE_TRANSIENT); // the NUL character itself
+            return;
+        }
+        resultText(c, QString::fromUcs4(reinterpret_cast<const char32_t*>(&*code), 1));
+    });
+}
+
+ORA_FN(fnAscii)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+    const QString t = text(argv[0]);
+    if (t.isEmpty()) { sqlite3_result_null(c); return; }
+    const uint code = t.at(0).isHighSurrogate() && t.size() > 1 ? QChar::surrogateToUcs4(t.at(0), t.at(1)) : t.at(0).unicode();
+    sqlite3_result_int64(c, code);
+}
+
 ORA_FN(fnSysdate) { sqlite3_result_double(c, context(c)->statementNow); }
 ORA_FN(fnUser) { resultText(c, context(c)->user); }
 
@@ -906,6 +1018,9 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_RPAD", -1, fnRpad, true},
         {"ORA_ADD_MONTHS", 2, fnAddMonths, true},
         {"ORA_LAST_DAY", 1, fnLastDay, true},
+        {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+        {"ORA_CHR", 1, fnChr, true},
+        {"ORA_ASCII", 1, fnAscii, true},
         {"ORA_SYSDATE", 0, fnSysdate, false},
         {"ORA_USER", 0, fnUser, false},
         {"ORA_LEVEL_GUARD", 1, fnLevelGuard, true},

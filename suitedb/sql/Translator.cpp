@@ -1374,6 +1374,17 @@ private:
                         (second.sql == a[1].sql ? spliced(*e.args[1], a[1]) : second.sql) + QLatin1Char(')'),
                     t, a[0].computed || a[1].computed};
         }
+        if (name == QLatin1String("NULLIF")) {
+            arity(e, 2, 2);
+            Typed x = a[0], y = a[1];
+            unify(x, y);
+            mustCompare(x, y, e.pos);
+            return {QStringLiteral("NULLIF(") + x.sql + QStringLiteral(", ") + y.sql + QLatin1Char(')'), a[0].type, a[0].computed};
+        }
+        if (name == QLatin1String("CONCAT")) {
+            arity(e, 2, 2);
+            return {QStringLiteral("ORA_CONCAT(") + asText(a[0]) + QStringLiteral(", ") + asText(a[1]) + QLatin1Char(')'), ColumnType::Text};
+        }
         if (name == QLatin1String("NVL2")) {
             arity(e, 3, 3);
             return {QStringLiteral("(CASE WHEN ") + a[0].sql + QStringLiteral(" IS NOT NULL THEN ") + a[1].sql + QStringLiteral(" ELSE ") +
@@ -1440,6 +1451,9 @@ private:
             {"TO_DATE", "ORA_TO_DATE", 1, 2, ColumnType::Date, false},
             {"ADD_MONTHS", "ORA_ADD_MONTHS", 2, 2, ColumnType::Date, false},
             {"LAST_DAY", "ORA_LAST_DAY", 1, 1, ColumnType::Date, false},
+            {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN", 2, 2, ColumnType::Number, false},
+            {"CHR", "ORA_CHR", 1, 1, ColumnType::Text, true},
+            {"ASCII", "ORA_ASCII", 1, 1, ColumnType::Number, false},
             {"GREATEST", "MAX", 2, 64, ColumnType::Unknown, false},
             {"LEAST", "MIN", 2, 64, ColumnType::Unknown, false},
         };

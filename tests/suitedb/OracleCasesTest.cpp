@@ -210,6 +210,21 @@ const OracleCase kCases[] = {
      1719},
     {"ambiguous_column", nullptr, "select id from zelto_fin.t_a a, zelto_fin.t_a b", {}, nullptr, 918},
     {"aggregate_in_where", nullptr, "select 1 from zelto_fin.t_a where sum(valor) > 1", {}, nullptr, 934},
+    // Dates to a unit, and functions the suite's report SQL uses.
+    {"trunc_round_year_documented", nullptr, "select trunc(date '1992-10-27', 'YEAR'), round(date '1992-10-27', 'YEAR') from dual", {},
+     "1992-01-01|1993-01-01"},
+    {"trunc_to_units", nullptr,
+     "select trunc(d, 'HH24'), trunc(d, 'MI'), trunc(d, 'Q'), trunc(d, 'IW'), trunc(d) from "
+     "(select to_date('2024-05-16 13:47:30', 'YYYY-MM-DD HH24:MI:SS') d from dual)",
+     {}, "2024-05-16 13:00:00|2024-05-16 13:47:00|2024-04-01|2024-05-13|2024-05-16"},
+    {"round_month_from_the_16th", nullptr, "select round(date '2024-05-16', 'MM'), round(date '2024-05-15', 'MONTH') from dual", {},
+     "2024-06-01|2024-05-01"},
+    {"trunc_unknown_format", nullptr, "select trunc(date '2024-05-16', 'XX') from dual", {}, nullptr, 1821},
+    {"months_between_documented", nullptr, "select round(months_between(date '1995-02-02', date '1995-01-01'), 8) from dual", {},
+     "1.03225806"},
+    {"months_between_last_days", nullptr, "select months_between(date '2024-02-29', date '2023-11-30') from dual", {}, "3"},
+    {"nullif_concat_chr_ascii", nullptr, "select nullif(1, 1), nullif(1, 2), concat('a', 'b'), chr(65), ascii('A') from dual", {},
+     "<null>|1|ab|A|65"},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
