@@ -809,6 +809,24 @@ ORA_FN(fnAscii)
     sqlite3_result_int64(c, code);
 }
 
+// TRANSLATE(s, from, to): each character of from becomes the one at its place in to, or
+// disappears when to is shorter.
+ORA_FN(fnTranslate)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+    const QString s = text(argv[0]), from = text(argv[1]), to = text(argv[2]);
+    QString out;
+    out.reserve(s.size());
+    for (QChar ch : s) {
+        const qsizetype i = from.indexOf(ch);
+        if (i < 0)
+            out += ch;
+        else if (i < to.size())
+            out += to[i];
+    }
+    resultText(c, out);
+}
+
 ORA_FN(fnSysdate) { sqlite3_result_double(c, context(c)->statementNow); }
 ORA_FN(fnUser) { resultText(c, context(c)->user); }
 
@@ -1020,6 +1038,7 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_LAST_DAY", 1, fnLastDay, true},
         {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
         {"ORA_CHR", 1, fnChr, true},
+        {"ORA_TRANSLATE", 3, fnTranslate, true},
         {"ORA_ASCII", 1, fnAscii, true},
         {"ORA_SYSDATE", 0, fnSysdate, false},
         {"ORA_USER", 0, fnUser, false},

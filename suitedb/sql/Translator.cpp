@@ -1356,6 +1356,18 @@ private:
         if (e.over) {
             if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
                 return {name + QStringLiteral("()") + windowSql(*e.over, scope), ColumnType::Number};
+            if (name == QLatin1String("LAG") || name == QLatin1String("LEAD")) {
+                arity(e, 1, 3);
+                std::vector<Typed> args = a;
+                if (args.size() > 1)
+                    args[1] = numeric(args[1]);
+                if (args.size() > 2)
+                    args[2] = convert(args[2], a[0].type);
+                Typed r = call(name, args, a[0].type);
+                r.sql += windowSql(*e.over, scope);
+                r.computed = a[0].computed || a[0].type == ColumnType::Number;
+                return r;
+            }
             fail(3001, QStringLiteral("unimplemented feature: analytic %1").arg(name), e.pos);
         }
         if (name == QLatin1String("NVL")) {
@@ -1456,6 +1468,7 @@ private:
             {"ASCII", "ORA_ASCII", 1, 1, ColumnType::Number, false},
             {"GREATEST", "MAX", 2, 64, ColumnType::Unknown, false},
             {"LEAST", "MIN", 2, 64, ColumnType::Unknown, false},
+            {"TRANSLATE", "ORA_TRANSLATE", 3, 3, ColumnType::Text, false},
         };
         for (const auto& s : simple) {
             if (name != QLatin1String(s.name))
@@ -1465,6 +1478,10 @@ private:
             if (s.numericArgs)
                 for (auto& x : args)
                     x = numeric(x);
+            // GREATEST and LEAST compare in the type of their first argument.
+            if (name == QLatin1String("GREATEST") || name == QLatin1String("LEAST"))
+                for (size_t i = 1; i < args.size(); ++i)
+                    args[i] = convert(args[i], a[0].type);
             if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("SUBSTR") ||
                 name == QLatin1String("LENGTH") || name == QLatin1String("INSTR") || name == QLatin1String("TRIM") ||
                 name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") || name == QLatin1String("LPAD") ||

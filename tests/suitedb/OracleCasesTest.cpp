@@ -225,6 +225,11 @@ const OracleCase kCases[] = {
     {"months_between_last_days", nullptr, "select months_between(date '2024-02-29', date '2023-11-30') from dual", {}, "3"},
     {"nullif_concat_chr_ascii", nullptr, "select nullif(1, 1), nullif(1, 2), concat('a', 'b'), chr(65), ascii('A') from dual", {},
      "<null>|1|ab|A|65"},
+    {"translate_documented", nullptr, "select translate('SQL*Plus User''s Guide', ' */''', '___') from dual", {}, "SQL_Plus_Users_Guide"},
+    {"greatest_in_first_type", nullptr, "select greatest(2, '10'), greatest('2', 10), least(1, 2, 3) from dual", {}, "10|2|1"},
+    {"lag_lead", nullptr,
+     "select id, lag(id) over (order by id), lead(id, 2, 0) over (order by id) from zelto_fin.t_a order by id", {},
+     "1|<null>|3;2|1|4;3|2|0;4|3|0"},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
