@@ -166,11 +166,27 @@ ORA_FN(fnDateText)
     resultText(c, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(context(c))));
 }
 
+// The value of one setting in an NLS parameter text ("NLS_DATE_LANGUAGE = PORTUGUESE");
+// ORA-12702 for any other text.
+QString nlsParameter(const QString& text, const QString& name)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0 || text.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+        throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    QString v = text.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 ORA_FN(fnToCharDate)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    const QString fmt = argc > 1 ? text(argv[1]) : sessionDateFormat(context(c));
-    resultText(c, formatDate(sqlite3_value_double(argv[0]), fmt));
+    guarded(c, [&] {
+        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        const QString fmt = argc > 1 ? text(argv[1]) : sessionDateFormat(context(c));
+        const QString language = argc > 2 ? nlsParameter(text(argv[2]), QStringLiteral("NLS_DATE_LANGUAGE")) : QString();
+        resultText(c, formatDate(checkedDay(sqlite3_value_double(argv[0])), fmt, language));
+    });
 }
 
 ORA_FN(fnToChar)
@@ -181,8 +197,17 @@ ORA_FN(fnToChar)
             resultText(c, text(argv[0]));
             return;
         }
+        NlsSettings nls = context(c)->nls;
+        if (argc > 2) {
+            // NLS_NUMERIC_CHARACTERS = ',.': the decimal character, then the group separator.
+            const QString chars = nlsParameter(text(argv[2]), QStringLiteral("NLS_NUMERIC_CHARACTERS"));
+            if (chars.size() != 2 || chars[0] == chars[1])
+                throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+            nls.decimalSeparator = chars[0];
+            nls.groupSeparator = chars[1];
+        }
         const auto n = decimal(c, argv[0]);
-        resultText(c, formatNumber(*n, text(argv[1]), context(c)->nls));
+        resultText(c, formatNumber(*n, text(argv[1]), nls));
     });
 }
 

@@ -132,9 +132,164 @@ std::optional<double> parseDate(const QString& text, const QString& oracleFormat
     return daysFromDateTime(dt);
 }
 
-QString formatDate(double days, const QString& oracleFormat)
+namespace {
+
+struct DateNames
 {
-    return dateTimeFromDays(days).toString(qtFormat(oracleFormat));
+    QStringList months, monthAbbrev, days, dayAbbrev; // days from Sunday
+};
+
+// Month and day names of the languages the suite runs in (Oracle's NLS_DATE_LANGUAGE).
+const DateNames* dateNames(const QString& language)
+{
+    static const DateNames english{
+        {QStringLiteral("JANUARY"), QStringLiteral("FEBRUARY"), QStringLiteral("MARCH"), QStringLiteral("APRIL"), QStringLiteral("MAY"),
+         QStringLiteral("JUNE"), QStringLiteral("JULY"), QStringLiteral("AUGUST"), QStringLiteral("SEPTEMBER"), QStringLiteral("OCTOBER"),
+         QStringLiteral("NOVEMBER"), QStringLiteral("DECEMBER")},
+        {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
+         QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")},
+        {QStringLiteral("SUNDAY"), QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"),
+         QStringLiteral("FRIDAY"), QStringLiteral("SATURDAY")},
+        {QStringLiteral("SUN"), QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"), QStringLiteral("FRI"),
+         QStringLiteral("SAT")}};
+    static const DateNames portuguese{
+        {QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"), QStringLiteral("ABRIL"), QStringLiteral("MAIO"),
+         QStringLiteral("JUNHO"), QStringLiteral("JULHO"), QStringLiteral("AGOSTO"), QStringLiteral("SETEMBRO"), QStringLiteral("OUTUBRO"),
+         QStringLiteral("NOVEMBRO"), QStringLiteral("DEZEMBRO")},
+        {QStringLiteral("JAN"), QStringLiteral("FEV"), QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAI"), QStringLiteral("JUN"),
+         QStringLiteral("JUL"), QStringLiteral("AGO"), QStringLiteral("SET"), QStringLiteral("OUT"), QStringLiteral("NOV"), QStringLiteral("DEZ")},
+        {QStringLiteral("DOMINGO"), QStringLiteral("SEGUNDA-FEIRA"), QStringLiteral("TERÇA-FEIRA"), QStringLiteral("QUARTA-FEIRA"),
+         QStringLiteral("QUINTA-FEIRA"), QStringLiteral("SEXTA-FEIRA"), QStringLiteral("SÁBADO")},
+        {QStringLiteral("DOM"), QStringLiteral("SEG"), QStringLiteral("TER"), QStringLiteral("QUA"), QStringLiteral("QUI"), QStringLiteral("SEX"),
+         QStringLiteral("SÁB")}};
+    static const DateNames spanish{
+        {QStringLiteral("ENERO"), QStringLiteral("FEBRERO"), QStringLiteral("MARZO"), QStringLiteral("ABRIL"), QStringLiteral("MAYO"),
+         QStringLiteral("JUNIO"), QStringLiteral("JULIO"), QStringLiteral("AGOSTO"), QStringLiteral("SEPTIEMBRE"), QStringLiteral("OCTUBRE"),
+         QStringLiteral("NOVIEMBRE"), QStringLiteral("DICIEMBRE")},
+        {QStringLiteral("ENE"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
+         QStringLiteral("JUL"), QStringLiteral("AGO"), QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DIC")},
+        {QStringLiteral("DOMINGO"), QStringLiteral("LUNES"), QStringLiteral("MARTES"), QStringLiteral("MIÉRCOLES"), QStringLiteral("JUEVES"),
+         QStringLiteral("VIERNES"), QStringLiteral("SÁBADO")},
+        {QStringLiteral("DOM"), QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"), QStringLiteral("JUE"), QStringLiteral("VIE"),
+         QStringLiteral("SÁB")}};
+    const QString l = language.trimmed().toUpper();
+    if (l.isEmpty() || l == QLatin1String("AMERICAN") || l == QLatin1String("ENGLISH"))
+        return &english;
+    if (l == QLatin1String("BRAZILIAN PORTUGUESE") || l == QLatin1String("PORTUGUESE"))
+        return &portuguese;
+    if (l == QLatin1String("SPANISH") || l == QLatin1String("LATIN AMERICAN SPANISH") || l == QLatin1String("MEXICAN SPANISH"))
+        return &spanish;
+    return nullptr;
+}
+
+// A name in the case of the element that asked for it: "MON" JAN, "Mon" Jan, "mon" jan.
+QString inCaseOf(const QString& element, const QString& name)
+{
+    if (element.at(0).isLower())
+        return name.toLower();
+    if (element.size() > 1 && element.at(1).isLower())
+        return name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+int longest(const QStringList& names)
+{
+    int n = 0;
+    for (const auto& s : names)
+        n = std::max(n, int(s.size()));
+    return n;
+}
+
+} // namespace
+
+QString formatDate(double days, const QString& oracleFormat, const QString& language)
+{
+    const QDateTime dt = dateTimeFromDays(days);
+    if (!dt.isValid())
+        return QString();
+    const DateNames* names = dateNames(language);
+    if (!names)
+        throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    static const char* const elements[] = {"SYYYY", "YYYY", "IYYY", "RRRR", "Y,YYY", "SSSSS", "MONTH", "A.M.", "P.M.", "HH24", "HH12",
+                                           "YYY", "MON", "DDD", "DAY", "SCC", "YY", "RR", "SS", "MM", "MI", "HH", "DD", "DY", "AM",
+                                           "PM", "AD", "BC", "CC", "WW", "IW", "RM", "FM", "Y", "D", "Q", "W", "J"};
+    bool fill = true; // FM toggles the padding of names and the leading zeros of numbers
+    QString out;
+    const auto number = [&](qint64 v, int width) {
+        const QString s = QString::number(v);
+        return fill ? s.rightJustified(width, QLatin1Char('0')) : s;
+    };
+    const auto name = [&](const QString& element, const QString& n, const QStringList& all) {
+        const QString s = inCaseOf(element, n);
+        return fill ? s.leftJustified(longest(all), QLatin1Char(' ')) : s;
+    };
+    qsizetype i = 0;
+    while (i < oracleFormat.size()) {
+        const QChar ch = oracleFormat[i];
+        if (ch == QLatin1Char('"')) {
+            const qsizetype end = oracleFormat.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                throw Error(1821, QStringLiteral("date format not recognized"));
+            out += oracleFormat.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (!ch.isLetter()) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        QString element;
+        for (const char* e : elements) {
+            const QLatin1String el(e);
+            if (oracleFormat.mid(i, el.size()).compare(el, Qt::CaseInsensitive) == 0) {
+                element = oracleFormat.mid(i, el.size());
+                break;
+            }
+        }
+        if (element.isEmpty())
+            throw Error(1821, QStringLiteral("date format not recognized"));
+        i += element.size();
+        const QString up = element.toUpper();
+        const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        if (up == QLatin1String("FM")) fill = !fill;
+        else if (up == QLatin1String("YYYY") || up == QLatin1String("SYYYY") || up == QLatin1String("RRRR")) out += number(d.year(), 4);
+        else if (up == QLatin1String("IYYY")) { int y = 0; d.weekNumber(&y); out += number(y, 4); }
+        else if (up == QLatin1String("Y,YYY")) out += QStringLiteral("%1,%2").arg(d.year() / 1000).arg(d.year() % 1000, 3, 10, QLatin1Char('0'));
+        else if (up == QLatin1String("YYY")) out += number(d.year() % 1000, 3);
+        else if (up == QLatin1String("YY") || up == QLatin1String("RR")) out += number(d.year() % 100, 2);
+        else if (up == QLatin1String("Y")) out += number(d.year() % 10, 1);
+        else if (up == QLatin1String("CC") || up == QLatin1String("SCC")) out += number((d.year() + 99) / 100, 2);
+        else if (up == QLatin1String("Q")) out += QString::number((d.month() - 1) / 3 + 1);
+        else if (up == QLatin1String("MM")) out += number(d.month(), 2);
+        else if (up == QLatin1String("MONTH")) out += name(element, names->months[d.month() - 1], names->months);
+        else if (up == QLatin1String("MON")) out += inCaseOf(element, names->monthAbbrev[d.month() - 1]);
+        else if (up == QLatin1String("RM")) {
+            static const char* const roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+            const QString r = QLatin1String(roman[d.month() - 1]);
+            out += fill ? r.leftJustified(4) : r;
+        }
+        else if (up == QLatin1String("WW")) out += number((d.dayOfYear() - 1) / 7 + 1, 2);
+        else if (up == QLatin1String("IW")) out += number(d.weekNumber(), 2);
+        else if (up == QLatin1String("W")) out += QString::number((d.day() - 1) / 7 + 1);
+        else if (up == QLatin1String("DDD")) out += number(d.dayOfYear(), 3);
+        else if (up == QLatin1String("DD")) out += number(d.day(), 2);
+        else if (up == QLatin1String("D")) out += QString::number(d.dayOfWeek() % 7 + 1);
+        else if (up == QLatin1String("DAY")) out += name(element, names->days[d.dayOfWeek() % 7], names->days);
+        else if (up == QLatin1String("DY")) out += inCaseOf(element, names->dayAbbrev[d.dayOfWeek() % 7]);
+        else if (up == QLatin1String("J")) out += QString::number(d.toJulianDay());
+        else if (up == QLatin1String("HH") || up == QLatin1String("HH12")) out += number(hour12, 2);
+        else if (up == QLatin1String("HH24")) out += number(t.hour(), 2);
+        else if (up == QLatin1String("MI")) out += number(t.minute(), 2);
+        else if (up == QLatin1String("SS")) out += number(t.second(), 2);
+        else if (up == QLatin1String("SSSSS")) out += number(t.msecsSinceStartOfDay() / 1000, 5);
+        else if (up == QLatin1String("AM") || up == QLatin1String("PM")) out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        else if (up == QLatin1String("A.M.") || up == QLatin1String("P.M.")) out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."));
+        else if (up == QLatin1String("AD") || up == QLatin1String("BC")) out += inCaseOf(element, QStringLiteral("AD"));
+    }
+    return out;
 }
 
 QString formatNumber(const Decimal& v, const QString& modelIn, const NlsSettings& nls)

@@ -36,8 +36,9 @@ QByteArray encodeWideNumber(const Decimal& d);
 std::optional<Decimal> decodeWideNumber(const void* data, int size);
 /// Reads a date with an Oracle format model ("DD/MM/YYYY HH24:MI:SS"); nullopt when it does not match.
 std::optional<double> parseDate(const QString& text, const QString& oracleFormat);
-/// Writes a day number with an Oracle format model.
-QString formatDate(double days, const QString& oracleFormat);
+/// Writes a day number with an Oracle format model, month and day names in the language named
+/// as NLS_DATE_LANGUAGE names it (English when empty). Throws ORA-01821 for an unknown element.
+QString formatDate(double days, const QString& oracleFormat, const QString& language = QString());
 /// Writes a number with an Oracle number format model ("09", "FM999G990D00").
 QString formatNumber(const Decimal& v, const QString& model, const NlsSettings& nls);
 

@@ -1495,7 +1495,7 @@ private:
             return r;
         }
         if (name == QLatin1String("TO_CHAR")) {
-            arity(e, 1, 2);
+            arity(e, 1, 3);
             if (a[0].type == ColumnType::Date)
                 return call(QStringLiteral("ORA_TO_CHAR_DATE"), a, ColumnType::Text);
             if (a[0].type == ColumnType::Text && a.size() == 1)

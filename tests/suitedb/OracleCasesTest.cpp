@@ -230,6 +230,20 @@ const OracleCase kCases[] = {
     {"lag_lead", nullptr,
      "select id, lag(id) over (order by id), lead(id, 2, 0) over (order by id) from zelto_fin.t_a order by id", {},
      "1|<null>|3;2|1|4;3|2|0;4|3|0"},
+    // TO_CHAR of dates: every element, names in the element's case, FM, quoted text, languages.
+    {"to_char_date_names", nullptr,
+     "select to_char(d, 'DY MON DD YYYY'), to_char(d, 'FMDay, Month DD'), to_char(d, 'Day') from "
+     "(select date '2024-05-16' d from dual)",
+     {}, "THU MAY 16 2024|Thursday, May 16|Thursday "},
+    {"to_char_date_numbers", nullptr,
+     "select to_char(d, 'D DDD Q WW IW W'), to_char(d, 'HH:MI AM'), to_char(d, 'HH24\"h\"MI'), to_char(d, 'FMDD/MM/YYYY') from "
+     "(select to_date('2024-01-05 13:07', 'YYYY-MM-DD HH24:MI') d from dual)",
+     {}, "6 005 1 01 01 1|01:07 PM|13h07|5/1/2024"},
+    {"to_char_date_language", nullptr,
+     "select to_char(date '2024-05-16', 'DD MON YYYY', 'NLS_DATE_LANGUAGE = SPANISH') from dual", {}, "16 MAY 2024"},
+    {"to_char_date_unknown_element", nullptr, "select to_char(date '2024-05-16', 'DD XX') from dual", {}, nullptr, 1821},
+    {"to_char_number_nls", nullptr, "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual", {},
+     " 1.234,50"},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
