@@ -151,8 +151,15 @@ ORA_FN(fnToDate)
     guarded(c, [&] {
         if (isNull(argv[0])) { sqlite3_result_null(c); return; }
         if (isNumeric(argv[0]) && argc == 1) { sqlite3_result_value(c, argv[0]); return; }
-        const QString fmt = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : sessionDateFormat(context(c));
-        const auto d = parseDate(text(argv[0]), fmt);
+        if (argc > 1 && !isNull(argv[1])) {
+            // An explicit format reads as Oracle reads it, with Oracle's error for each fault.
+            const QDate today = dateTimeFromDays(context(c)->statementNow).date();
+            sqlite3_result_double(c, readDate(text(argv[0]), text(argv[1]), today.isValid() ? today : QDate::currentDate()));
+            return;
+        }
+        // Text converted implicitly reads with the session's format, and also when a time of day
+        // follows the date (the library sends dates with their time).
+        const auto d = parseDate(text(argv[0]), sessionDateFormat(context(c)));
         if (!d)
             throw Error(1861, QStringLiteral("literal does not match format string"));
         sqlite3_result_double(c, *d);

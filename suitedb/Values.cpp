@@ -292,6 +292,186 @@ QString formatDate(double days, const QString& oracleFormat, const QString& lang
     return out;
 }
 
+namespace {
+// RR: a two-digit year near the current one (0-49 and 50-99 halves of the century).
+int rrYear(int yy, int currentYear)
+{
+    const int century = currentYear / 100 * 100;
+    const int current = currentYear % 100;
+    if (yy < 50)
+        return current < 50 ? century + yy : century + 100 + yy;
+    return current < 50 ? century - 100 + yy : century + yy;
+}
+} // namespace
+
+double readDate(const QString& text, const QString& oracleFormat, const QDate& today)
+{
+    const auto fail = [](int code, const char* message) -> Error { return Error(code, QString::fromLatin1(message)); };
+    static const char* const elements[] = {"SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "YYY", "MON", "DDD",
+                                           "SSSSS", "YY", "RR", "MM", "DD", "HH", "MI", "SS", "AM", "PM", "FM", "FX", "Y"};
+    int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
+    bool pm = false, twelve = false, fx = false;
+    qsizetype in = 0, f = 0;
+    const auto skipBlanks = [&] {
+        while (in < text.size() && text[in].isSpace())
+            ++in;
+    };
+    // Up to width digits (fewer when the input has fewer, as Oracle reads them).
+    const auto digits = [&](int width, const char* what) -> qint64 {
+        skipBlanks();
+        bool negative = false;
+        if (width >= 4 && in < text.size() && (text[in] == QLatin1Char('-') || text[in] == QLatin1Char('+'))) {
+            negative = text[in] == QLatin1Char('-');
+            ++in;
+        }
+        qsizetype start = in;
+        while (in < text.size() && in - start < width && text[in].unicode() >= '0' && text[in].unicode() <= '9')
+            ++in;
+        if (in == start)
+            throw fail(1858, "a non-numeric character was found where a numeric was expected");
+        Q_UNUSED(what);
+        const qint64 v = text.mid(start, in - start).toLongLong();
+        return negative ? -v : v;
+    };
+    const auto monthName = [&](bool full) -> int {
+        skipBlanks();
+        for (const QString& lang : {QString(), QStringLiteral("PORTUGUESE"), QStringLiteral("SPANISH")}) {
+            const DateNames* n = dateNames(lang);
+            const QStringList& list = full ? n->months : n->monthAbbrev;
+            for (int m = 0; m < 12; ++m) {
+                if (text.mid(in, list[m].size()).compare(list[m], Qt::CaseInsensitive) == 0) {
+                    in += list[m].size();
+                    return m + 1;
+                }
+            }
+            // MONTH also reads an abbreviation, MON a full name.
+            const QStringList& other = full ? n->monthAbbrev : n->months;
+            for (int m = 0; m < 12; ++m) {
+                if (text.mid(in, other[m].size()).compare(other[m], Qt::CaseInsensitive) == 0) {
+                    in += other[m].size();
+                    return m + 1;
+                }
+            }
+        }
+        throw fail(1843, "not a valid month");
+    };
+    while (f < oracleFormat.size()) {
+        if (in >= text.size() && !fx) {
+            // The input may end before the format does: the rest keeps its defaults.
+            break;
+        }
+        const QChar ch = oracleFormat[f];
+        if (ch == QLatin1Char('"')) {
+            const qsizetype end = oracleFormat.indexOf(QLatin1Char('"'), f + 1);
+            const QString lit = oracleFormat.mid(f + 1, end < 0 ? -1 : end - f - 1);
+            if (text.mid(in, lit.size()) != lit)
+                throw fail(1861, "literal does not match format string");
+            in += lit.size();
+            f = end < 0 ? oracleFormat.size() : end + 1;
+            continue;
+        }
+        if (!ch.isLetter()) {
+            // Punctuation in the format matches any punctuation (or none) in the input.
+            ++f;
+            if (in < text.size() && !text[in].isLetterOrNumber())
+                ++in;
+            continue;
+        }
+        QString element;
+        for (const char* e : elements) {
+            const QLatin1String el(e);
+            if (oracleFormat.mid(f, el.size()).compare(el, Qt::CaseInsensitive) == 0) {
+                element = QString(el);
+                break;
+            }
+        }
+        if (element.isEmpty())
+            throw fail(1821, "date format not recognized");
+        f += element.size();
+        if (element == QLatin1String("FM")) continue;
+        if (element == QLatin1String("FX")) { fx = true; continue; }
+        if (element == QLatin1String("YYYY") || element == QLatin1String("SYYYY") || element == QLatin1String("RRRR")) {
+            const qsizetype before = in;
+            year = int(digits(4, "year"));
+            // RRRR given two digits reads them as RR does.
+            if (element == QLatin1String("RRRR") && in - before <= 2 && year >= 0 && year < 100)
+                year = rrYear(year, today.year());
+        } else if (element == QLatin1String("YYY")) {
+            year = today.year() / 1000 * 1000 + int(digits(3, "year"));
+        } else if (element == QLatin1String("YY")) {
+            year = today.year() / 100 * 100 + int(digits(2, "year"));
+        } else if (element == QLatin1String("Y")) {
+            year = today.year() / 10 * 10 + int(digits(1, "year"));
+        } else if (element == QLatin1String("RR")) {
+            year = rrYear(int(digits(2, "year")), today.year());
+        } else if (element == QLatin1String("MM")) {
+            month = int(digits(2, "month"));
+            if (month < 1 || month > 12)
+                throw fail(1843, "not a valid month");
+        } else if (element == QLatin1String("MON") || element == QLatin1String("MONTH")) {
+            month = monthName(element == QLatin1String("MONTH"));
+        } else if (element == QLatin1String("DD")) {
+            day = int(digits(2, "day"));
+            if (day < 1 || day > 31)
+                throw fail(1847, "day of month must be between 1 and last day of month");
+        } else if (element == QLatin1String("DDD")) {
+            const int ddd = int(digits(3, "day"));
+            if (ddd < 1 || ddd > 366)
+                throw fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
+            const QDate d = QDate(year, 1, 1).addDays(ddd - 1);
+            month = d.month();
+            day = d.day();
+        } else if (element == QLatin1String("HH24")) {
+            hour = int(digits(2, "hour"));
+            if (hour > 23)
+                throw fail(1850, "hour must be between 0 and 23");
+        } else if (element == QLatin1String("HH") || element == QLatin1String("HH12")) {
+            hour = int(digits(2, "hour"));
+            twelve = true;
+            if (hour < 1 || hour > 12)
+                throw fail(1849, "hour must be between 1 and 12");
+        } else if (element == QLatin1String("MI")) {
+            minute = int(digits(2, "minute"));
+            if (minute > 59)
+                throw fail(1851, "minutes must be between 0 and 59");
+        } else if (element == QLatin1String("SS")) {
+            second = int(digits(2, "second"));
+            if (second > 59)
+                throw fail(1852, "seconds must be between 0 and 59");
+        } else if (element == QLatin1String("SSSSS")) {
+            const int s = int(digits(5, "seconds"));
+            if (s > 86399)
+                throw fail(1853, "seconds in day must be between 0 and 86399");
+            hour = s / 3600;
+            minute = s / 60 % 60;
+            second = s % 60;
+        } else if (element == QLatin1String("AM") || element == QLatin1String("PM") || element == QLatin1String("A.M.") ||
+                   element == QLatin1String("P.M.")) {
+            skipBlanks();
+            const bool dotted = text.mid(in, 4).contains(QLatin1Char('.'));
+            const QString m = text.mid(in, dotted ? 4 : 2).toUpper();
+            if (m.startsWith(QLatin1Char('P')))
+                pm = true;
+            else if (!m.startsWith(QLatin1Char('A')))
+                throw fail(1855, "AM/A.M. or PM/P.M. required");
+            in += dotted ? 4 : 2;
+        }
+    }
+    skipBlanks();
+    if (in < text.size())
+        throw fail(1830, "date format picture ends before converting entire input string");
+    if (twelve)
+        hour = hour % 12 + (pm ? 12 : 0);
+    if (year == 0 || year < -4712 || year > 9999)
+        throw fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (year < 1)
+        throw fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    const QDate date(year, month, 1);
+    if (day > date.daysInMonth())
+        throw fail(1839, "date not valid for month specified");
+    return daysFromDate(QDate(year, month, day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
 QString formatNumber(const Decimal& v, const QString& modelIn, const NlsSettings& nls)
 {
     QString model = modelIn.toUpper();

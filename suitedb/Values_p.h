@@ -36,6 +36,10 @@ QByteArray encodeWideNumber(const Decimal& d);
 std::optional<Decimal> decodeWideNumber(const void* data, int size);
 /// Reads a date with an Oracle format model ("DD/MM/YYYY HH24:MI:SS"); nullopt when it does not match.
 std::optional<double> parseDate(const QString& text, const QString& oracleFormat);
+/// Reads a date with an Oracle format model as TO_DATE does: one-digit days and months, YY in
+/// the current century, RR in Oracle's window, an input shorter than the format; throws Oracle's
+/// error for each fault (ORA-01830, 01839, 01841, 01843, 01847, 01849-01852, 01858, 01861).
+double readDate(const QString& text, const QString& oracleFormat, const QDate& today);
 /// Writes a day number with an Oracle format model, month and day names in the language named
 /// as NLS_DATE_LANGUAGE names it (English when empty). Throws ORA-01821 for an unknown element.
 QString formatDate(double days, const QString& oracleFormat, const QString& language = QString());

@@ -244,6 +244,20 @@ const OracleCase kCases[] = {
     {"to_char_date_unknown_element", nullptr, "select to_char(date '2024-05-16', 'DD XX') from dual", {}, nullptr, 1821},
     {"to_char_number_nls", nullptr, "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual", {},
      " 1.234,50"},
+    // TO_DATE reads as Oracle reads, with Oracle's code for each fault.
+    {"to_date_one_digit_parts", nullptr, "select to_date('5/3/2024', 'DD/MM/YYYY'), to_date('15/03/24', 'DD/MM/YY') from dual", {},
+     "2024-03-05|2024-03-15"},
+    {"to_date_rr_window", nullptr, "select to_date('15/03/95', 'DD/MM/RR'), to_date('15/03/24', 'DD/MM/RR') from dual", {},
+     "1995-03-15|2024-03-15"},
+    {"to_date_format_longer_than_input", nullptr, "select to_date('15/03/2024', 'DD/MM/YYYY HH24:MI:SS') from dual", {}, "2024-03-15"},
+    {"to_date_month_name", nullptr, "select to_date('27-OCT-92 14:05', 'DD-MON-RR HH24:MI') from dual", {}, "1992-10-27 14:05:00"},
+    {"to_date_time_after_date_only_format", nullptr, "select to_date('15/03/2024 10:00', 'DD/MM/YYYY') from dual", {}, nullptr, 1830},
+    {"to_date_day_not_in_month", nullptr, "select to_date('31/02/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1839},
+    {"to_date_bad_month", nullptr, "select to_date('15/13/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1843},
+    {"to_date_bad_day", nullptr, "select to_date('32/01/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1847},
+    {"to_date_bad_hour", nullptr, "select to_date('15/03/2024 25:00', 'DD/MM/YYYY HH24:MI') from dual", {}, nullptr, 1850},
+    {"to_date_non_numeric", nullptr, "select to_date('xx/03/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1858},
+    {"to_date_literal_mismatch", nullptr, "select to_date('2024-03', 'YYYY\"/\"MM') from dual", {}, nullptr, 1861},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
