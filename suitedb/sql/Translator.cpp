@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -138,6 +139,7 @@ private:
     QStringList m_bindOrder;
     int m_counter = 0;
     bool m_hoisting = false;  // a query: deep IN subqueries may move to its WITH list
+    bool m_rownumAllowed = false; // the level being translated may turn ROWNUM into LIMIT
     int m_inDepth = 0;
     QStringList m_hoisted;
 
@@ -357,6 +359,9 @@ private:
                 sql += QLatin1Char(' ') + s.setOps[int(i - 1)] + QLatin1Char(' ');
             QList<Column> cols;
             Scope coreScope;
+            // ROWNUM limits the rows of its level before any sorting: as SQLite's LIMIT only
+            // where nothing is sorted or grouped after it.
+            m_rownumAllowed = s.cores.size() == 1 && s.orderBy.empty();
             sql += core(s.cores[i], outer, &cols, &coreScope);
             if (i == 0) {
                 firstCols = cols;
@@ -587,6 +592,7 @@ private:
 
     QString core(const SelectCore& c, Scope* outer, QList<Column>* outCols, Scope* scopeOut)
     {
+        const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
         if (c.nested) {
             QList<Column> cols;
             const QString body = select(*c.nested, outer, &cols);
@@ -639,6 +645,7 @@ private:
             }
         }
 
+        qint64 rowLimit = -1;
         // Oracle outer joins: predicates carrying (+) become the ON clause of their table.
         std::vector<const Expr*> conjuncts;
         if (c.where)
@@ -665,6 +672,9 @@ private:
                 if (c.from[size_t(outerIdx)].join != FromItem::First && c.from[size_t(outerIdx)].join != FromItem::Comma)
                     fail(25156, QStringLiteral("old style outer join (+) cannot be used with ANSI joins"), cj->pos);
                 onConds[outerIdx].push_back(cj);
+            } else if (qint64 limit = -1; rownumAllowed && c.groupBy.empty() && rownumLimit(*cj, &limit)) {
+                if (limit >= 0)
+                    rowLimit = rowLimit < 0 ? limit : std::min(rowLimit, limit);
             } else {
                 filters.push_back(cj);
             }
@@ -815,7 +825,52 @@ private:
         }
         if (c.having)
             sql += QStringLiteral(" HAVING ") + condition(*c.having, scope);
+        if (rowLimit >= 0)
+            sql += QStringLiteral(" LIMIT %1").arg(rowLimit);
         return sql;
+    }
+
+    // The row count a ROWNUM condition allows ("ROWNUM <= 10", "ROWNUM < 5", "ROWNUM = 1"),
+    // -1 when it allows every row; false when the conjunct is no such condition.
+    static bool rownumLimit(const Expr& e, qint64* limit)
+    {
+        if (e.kind != Expr::Binary || e.args.size() != 2)
+            return false;
+        const auto isRownum = [](const Expr& x) {
+            return x.kind == Expr::Column && x.name.parts.size() == 1 && x.name.parts[0] == QLatin1String("ROWNUM");
+        };
+        QString op = e.text;
+        const Expr* value = nullptr;
+        if (isRownum(*e.args[0])) {
+            value = e.args[1].get();
+        } else if (isRownum(*e.args[1])) {
+            value = e.args[0].get();
+            static const QHash<QString, QString> flipped = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                          {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+            op = flipped.value(op, op);
+        } else {
+            return false;
+        }
+        if (value->kind != Expr::Number)
+            return false;
+        const auto d = Decimal::parse(value->text);
+        if (!d)
+            return false;
+        const qint64 n = d->ceil().toInt64().value_or(std::numeric_limits<qint64>::max());
+        const bool whole = d->isInteger();
+        if (op == QLatin1String("<="))
+            *limit = std::max<qint64>(0, d->floor().toInt64().value_or(n));
+        else if (op == QLatin1String("<"))
+            *limit = std::max<qint64>(0, n - 1);
+        else if (op == QLatin1String("="))
+            *limit = whole && n == 1 ? 1 : 0; // ROWNUM = 2 never holds: the first row would have to pass first
+        else if (op == QLatin1String(">"))
+            *limit = *d < Decimal::fromInt(1) ? -1 : 0;
+        else if (op == QLatin1String(">="))
+            *limit = !(Decimal::fromInt(1) < *d) ? -1 : 0;
+        else
+            return false;
+        return true;
     }
 
     // The single source of a CONNECT BY query, as a recursive query that numbers the levels.

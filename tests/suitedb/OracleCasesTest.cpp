@@ -258,6 +258,11 @@ const OracleCase kCases[] = {
     {"to_date_bad_hour", nullptr, "select to_date('15/03/2024 25:00', 'DD/MM/YYYY HH24:MI') from dual", {}, nullptr, 1850},
     {"to_date_non_numeric", nullptr, "select to_date('xx/03/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1858},
     {"to_date_literal_mismatch", nullptr, "select to_date('2024-03', 'YYYY\"/\"MM') from dual", {}, nullptr, 1861},
+    {"rownum_top_n", nullptr,
+     "select id from (select id from zelto_fin.t_a order by valor desc nulls last) where rownum <= 2", {}, "1;3"},
+    {"rownum_first_row_only", nullptr, "select count(*) from (select id from zelto_fin.t_a where rownum = 1)", {}, "1"},
+    {"rownum_equal_two_is_empty", nullptr, "select count(*) from (select id from zelto_fin.t_a where rownum = 2)", {}, "0"},
+    {"rownum_less_than", nullptr, "select count(*) from (select id from zelto_fin.t_a where id > 1 and rownum < 3)", {}, "2"},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
