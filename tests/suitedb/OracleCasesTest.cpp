@@ -20,6 +20,9 @@ struct OracleCase
     int oraCode = 0;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+
 const double kInf = std::numeric_limits<double>::infinity();
 
 // t_n: one row per case that stores values, keyed by id.
