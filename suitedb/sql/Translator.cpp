@@ -1466,15 +1466,19 @@ private:
         if (name == QLatin1String("DECODE")) {
             if (a.size() < 3)
                 fail(938, QStringLiteral("not enough arguments for function"), e.pos);
-            std::vector<Typed> out{a[0]};
+            // The operand and every search value compare in the type of the first search value
+            // when that is a number or a text.
+            const ColumnType st = a[1].type;
+            const bool searchType = st == ColumnType::Number || st == ColumnType::Text;
+            std::vector<Typed> out{searchType ? convert(a[0], st) : a[0]};
             const ColumnType rt = a[2].type;
             for (size_t i = 1; i < a.size(); ++i) {
                 const bool isSearch = (i % 2 == 1) && i + 1 < a.size();
                 if (isSearch) {
                     Typed probe = a[0];
                     Typed s = a[i];
-                    if (a[0].type == ColumnType::Text && s.type == ColumnType::Number)
-                        s = convert(s, ColumnType::Text);
+                    if (searchType)
+                        s = convert(s, st);
                     else
                         unify(probe, s);
                     out.push_back(s);

@@ -266,6 +266,9 @@ const OracleCase kCases[] = {
     {"rownum_first_row_only", nullptr, "select count(*) from (select id from zelto_fin.t_a where rownum = 1)", {}, "1"},
     {"rownum_equal_two_is_empty", nullptr, "select count(*) from (select id from zelto_fin.t_a where rownum = 2)", {}, "0"},
     {"rownum_less_than", nullptr, "select count(*) from (select id from zelto_fin.t_a where id > 1 and rownum < 3)", {}, "2"},
+    {"decode_in_first_search_type", nullptr,
+     "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, null, 'y', 'n') from dual", {},
+     "y|y|n|y"},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
