@@ -657,6 +657,31 @@ QString trimSet(const QString& s, const QString& set, bool left, bool right)
     return s.mid(b, e - b);
 }
 
+std::optional<double> dayArg(sqlite3_value* v);
+
+// TRIM(LEADING|TRAILING|BOTH c FROM s): c must be one character (ORA-30001).
+ORA_FN(fnTrimSet)
+{
+    guarded(c, [&] {
+        if (isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+        const QString mode = text(argv[0]), set = text(argv[2]);
+        if (set.size() != 1)
+            throw Error(30001, QStringLiteral("trim set should have only one character"));
+        resultText(c, trimSet(text(argv[1]), set, mode != QLatin1String("TRAILING"), mode != QLatin1String("LEADING")));
+    });
+}
+
+ORA_FN(fnExtract)
+{
+    guarded(c, [&] {
+        const auto d = dayArg(argv[1]);
+        if (!d) { sqlite3_result_null(c); return; }
+        const QDate day = dateTimeFromDays(*d).date();
+        const QString field = text(argv[0]);
+        sqlite3_result_int64(c, field == QLatin1String("YEAR") ? day.year() : field == QLatin1String("MONTH") ? day.month() : day.day());
+    });
+}
+
 ORA_FN(fnTrim) { resultText(c, trimSet(text(argv[0]), QStringLiteral(" "), true, true)); }
 ORA_FN(fnLtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false)); }
 ORA_FN(fnRtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true)); }
@@ -1071,6 +1096,8 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
         {"ORA_CHR", 1, fnChr, true},
         {"ORA_TRANSLATE", 3, fnTranslate, true},
+        {"ORA_TRIM_SET", 3, fnTrimSet, true},
+        {"ORA_EXTRACT", 2, fnExtract, true},
         {"ORA_ASCII", 1, fnAscii, true},
         {"ORA_SYSDATE", 0, fnSysdate, false},
         {"ORA_USER", 0, fnUser, false},

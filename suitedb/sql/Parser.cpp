@@ -705,6 +705,10 @@ private:
             next();
             n.parts << next().text;
         }
+        if (isSymbol("(") && n.parts.size() == 1 && (n.parts[0] == QLatin1String("TRIM") || n.parts[0] == QLatin1String("EXTRACT"))) {
+            if (auto special = trimOrExtract(n, t.pos))
+                return special;
+        }
         if (isSymbol("(")) {
             next();
             auto e = make(Expr::Function, t.pos);
@@ -734,6 +738,58 @@ private:
         e->name = n;
         if (accept("(+)"))
             e->outerJoin = true;
+        return finish(std::move(e));
+    }
+
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) and EXTRACT(field FROM d): the mode or field goes
+    // into text. Null for a plain TRIM(s), which parses as any call.
+    ExprPtr trimOrExtract(const Name& n, int pos)
+    {
+        const size_t start = m_at;
+        next(); // (
+        auto e = make(Expr::Function, pos);
+        e->name = n;
+        e->calledWithParens = true;
+        if (n.parts[0] == QLatin1String("EXTRACT")) {
+            static const char* fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+            for (const char* f : fields) {
+                if (isWord(f)) {
+                    e->text = QLatin1String(f);
+                    next();
+                    break;
+                }
+            }
+            if (e->text.isEmpty())
+                fail(907, QStringLiteral("missing right parenthesis"));
+            expectWord("FROM");
+            e->args.push_back(expr());
+            expect(")");
+            return finish(std::move(e));
+        }
+        QString mode;
+        for (const char* m : {"LEADING", "TRAILING", "BOTH"}) {
+            if (isWord(m)) {
+                mode = QLatin1String(m);
+                next();
+                break;
+            }
+        }
+        ExprPtr set;
+        if (!acceptWord("FROM")) {
+            auto first = expr();
+            if (!acceptWord("FROM")) {
+                if (!mode.isEmpty())
+                    fail(907, QStringLiteral("missing right parenthesis"));
+                m_at = start; // a plain TRIM(s)
+                return nullptr;
+            }
+            set = std::move(first);
+        }
+        e->text = mode.isEmpty() ? QStringLiteral("BOTH") : mode;
+        e->args.push_back(expr());
+        if (set)
+            e->args.push_back(std::move(set));
+        expect(")");
         return finish(std::move(e));
     }
 

@@ -1441,6 +1441,22 @@ private:
                         (second.sql == a[1].sql ? spliced(*e.args[1], a[1]) : second.sql) + QLatin1Char(')'),
                     t, a[0].computed || a[1].computed};
         }
+        if (name == QLatin1String("EXTRACT") && !e.text.isEmpty()) {
+            arity(e, 1, 1);
+            if (a[0].type == ColumnType::Date && e.text != QLatin1String("YEAR") && e.text != QLatin1String("MONTH") &&
+                e.text != QLatin1String("DAY"))
+                fail(30076, QStringLiteral("invalid extract field for extract source"), e.pos);
+            if (a[0].type != ColumnType::Date && a[0].type != ColumnType::Unknown)
+                fail(30076, QStringLiteral("invalid extract field for extract source"), e.pos);
+            return {QStringLiteral("ORA_EXTRACT(") + quoteString(e.text) + QStringLiteral(", ") + a[0].sql + QLatin1Char(')'),
+                    ColumnType::Number};
+        }
+        if (name == QLatin1String("TRIM") && !e.text.isEmpty()) {
+            arity(e, 1, 2);
+            return {QStringLiteral("ORA_TRIM_SET(") + quoteString(e.text) + QStringLiteral(", ") + asText(a[0]) + QStringLiteral(", ") +
+                        (a.size() > 1 ? asText(a[1]) : QStringLiteral("' '")) + QLatin1Char(')'),
+                    ColumnType::Text};
+        }
         if (name == QLatin1String("NULLIF")) {
             arity(e, 2, 2);
             Typed x = a[0], y = a[1];

@@ -269,6 +269,14 @@ const OracleCase kCases[] = {
     {"decode_in_first_search_type", nullptr,
      "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, null, 'y', 'n') from dual", {},
      "y|y|n|y"},
+    {"trim_forms_documented", nullptr,
+     "select trim(leading '0' from '0009872348900'), trim(trailing '0' from '0009872348900'), trim(both '0' from '0009872348900'), "
+     "trim('0' from '00980'), '[' || trim('  x  ') || ']' from dual",
+     {}, "9872348900|00098723489|98723489|98|[x]"},
+    {"trim_set_of_two", nullptr, "select trim(leading 'ab' from 'abc') from dual", {}, nullptr, 30001},
+    {"extract_from_date", nullptr, "select extract(year from date '1998-03-07'), extract(month from date '1998-03-07'), "
+     "extract(day from date '1998-03-07') from dual", {}, "1998|3|7"},
+    {"extract_hour_from_date", nullptr, "select extract(hour from date '1998-03-07') from dual", {}, nullptr, 30076},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
