@@ -218,6 +218,52 @@ ORA_FN(fnToChar)
     });
 }
 
+// TO_NUMBER(text, model[, 'NLS_NUMERIC_CHARACTERS = ...']): group separators where the model
+// has G or ',', the decimal character where it has D or '.'; ORA-01722 when the text does not
+// fit the model.
+ORA_FN(fnToNumberFormat)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (argc < 2 || isNull(argv[1])) {
+            const auto n = decimal(c, argv[0]);
+            if (!n) sqlite3_result_null(c); else resultDecimal(c, *n);
+            return;
+        }
+        NlsSettings nls = context(c)->nls;
+        if (argc > 2) {
+            const QString chars = nlsParameter(text(argv[2]), QStringLiteral("NLS_NUMERIC_CHARACTERS"));
+            if (chars.size() != 2 || chars[0] == chars[1])
+                throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+            nls.decimalSeparator = chars[0];
+            nls.groupSeparator = chars[1];
+        }
+        QString model = text(argv[1]).toUpper();
+        if (model.startsWith(QLatin1String("FM")))
+            model.remove(0, 2);
+        const QChar group = model.contains(QLatin1Char('G')) ? nls.groupSeparator : QLatin1Char(',');
+        const QChar point = model.contains(QLatin1Char('D')) ? nls.decimalSeparator : QLatin1Char('.');
+        QString t = text(argv[0]).trimmed();
+        if (model.contains(QLatin1Char('$')))
+            t.remove(QLatin1Char('$'));
+        if (model.contains(QLatin1Char('G')) || model.contains(QLatin1Char(',')))
+            t.remove(group);
+        const auto n = Decimal::parse(t, point);
+        if (!n)
+            throw Error(1722, QStringLiteral("invalid number"));
+        int digitPlaces = 0;
+        for (QChar m : model) {
+            if (m == QLatin1Char('D') || m == QLatin1Char('.') || m == QLatin1Char('V') || m == QLatin1Char('E'))
+                break;
+            if (m == QLatin1Char('9') || m == QLatin1Char('0'))
+                ++digitPlaces;
+        }
+        if (n->integerDigits() > digitPlaces)
+            throw Error(1722, QStringLiteral("invalid number"));
+        resultDecimal(c, n->checked());
+    });
+}
+
 ORA_FN(fnConcat)
 {
     resultText(c, text(argv[0]) + text(argv[1]));
@@ -1096,6 +1142,8 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
         {"ORA_CHR", 1, fnChr, true},
         {"ORA_TRANSLATE", 3, fnTranslate, true},
+        {"ORA_TO_NUMBER", 2, fnToNumberFormat, false},
+        {"ORA_TO_NUMBER", 3, fnToNumberFormat, false},
         {"ORA_TRIM_SET", 3, fnTrimSet, true},
         {"ORA_EXTRACT", 2, fnExtract, true},
         {"ORA_ASCII", 1, fnAscii, true},

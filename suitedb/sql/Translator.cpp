@@ -1534,7 +1534,7 @@ private:
             {"RTRIM", "ORA_RTRIM", 1, 2, ColumnType::Text, false},
             {"LPAD", "ORA_LPAD", 2, 3, ColumnType::Text, false},
             {"RPAD", "ORA_RPAD", 2, 3, ColumnType::Text, false},
-            {"TO_NUMBER", "ORA_TO_NUMBER", 1, 1, ColumnType::Number, false},
+            {"TO_NUMBER", "ORA_TO_NUMBER", 1, 3, ColumnType::Number, false},
             {"TO_DATE", "ORA_TO_DATE", 1, 2, ColumnType::Date, false},
             {"ADD_MONTHS", "ORA_ADD_MONTHS", 2, 2, ColumnType::Date, false},
             {"LAST_DAY", "ORA_LAST_DAY", 1, 1, ColumnType::Date, false},

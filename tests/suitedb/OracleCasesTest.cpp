@@ -277,6 +277,10 @@ const OracleCase kCases[] = {
     {"extract_from_date", nullptr, "select extract(year from date '1998-03-07'), extract(month from date '1998-03-07'), "
      "extract(day from date '1998-03-07') from dual", {}, "1998|3|7"},
     {"extract_hour_from_date", nullptr, "select extract(hour from date '1998-03-07') from dual", {}, nullptr, 30076},
+    {"to_number_with_model", nullptr,
+     "select to_char(to_number('1,234.50', '9,999.99')), to_number('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+     {}, "1234.5|1234.5"},
+    {"to_number_beyond_model", nullptr, "select to_number('12345', '999') from dual", {}, nullptr, 1722},
 };
 
 class OracleCases : public ::testing::TestWithParam<OracleCase>
