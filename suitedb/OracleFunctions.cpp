@@ -899,7 +899,8 @@ ORA_FN(fnChr)
             sqlite3_result_text(c, "", 1, SQLITE_TRANSIENT); // the NUL character itself
             return;
         }
-        resultText(c, QString::fromUcs4(reinterpret_cast<const char32_t*>(&*code), 1));
+        const char32_t ch = char32_t(*code);
+        resultText(c, QString::fromUcs4(&ch, 1));
     });
 }
 
