@@ -526,6 +526,9 @@ Error errorFromSqlite(sqlite3* db, int rc)
         return Error(1, QStringLiteral("unique constraint (%1) violated").arg(msg.section(QLatin1String(": "), 1).toUpper()));
     if (msg.startsWith(QLatin1String("NOT NULL constraint failed: ")))
         return Error(1400, QStringLiteral("cannot insert NULL into (%1)").arg(msg.mid(28).toUpper()));
+    // SQLite's parser and expression depth limits: Oracle's code for an expression nested too deeply.
+    if (msg == QLatin1String("parser stack overflow") || msg.startsWith(QLatin1String("Expression tree is too large")))
+        return Error(3095, QStringLiteral("expression level is too deep"));
     if (msg.startsWith(QLatin1String("FOREIGN KEY")))
         return Error(2291, QStringLiteral("integrity constraint violated - parent key not found"));
     switch (rc & 0xff) {

@@ -44,6 +44,11 @@ public:
     /// The SQLite text the statement would run as (for diagnostics and tests). Throws Error.
     QString translate(const QString& oracleSql) const;
 
+    /// Turns the cache of parsed, translated and prepared statements on (the default) or off.
+    void setStatementCache(bool enabled);
+    /// How many statements this session has translated so far (the cache's effect, for tests).
+    qint64 translationCount() const;
+
     /// An opaque handle naming this session while it lives.
     void* handle() const;
     /// The live session of a handle, or nullptr for anything else (never dereferences h).
