@@ -207,8 +207,14 @@ void TppReport::writePdf(const QString &fileName) const
                              ? file.errorString()
                              : QStringLiteral("o documento não pôde ser concluído"));
     }
-    if (file.error() != QFileDevice::NoError)
+    if (!file.flush() || file.error() != QFileDevice::NoError)
         throw failed(file.errorString());
+    // A write cut short by a full disk or a size limit is not always an error for the file
+    // device: compare what reached the file with what was written.
+    if (file.size() != file.pos())
+        throw failed(QStringLiteral("apenas %1 de %2 bytes foram gravados (disco cheio?)")
+                         .arg(file.size())
+                         .arg(file.pos()));
     if (!file.commit())
         throw failed(file.errorString());
 }

@@ -7,6 +7,7 @@
 #include "PdfWords.h"
 #include "platform/db/Database.h"
 #include "platform/db/SuiteDbDriver.h"
+#include "platform/report/PageSet.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
@@ -22,12 +23,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace cashflow_test;
+using report::DrawItem;
+using report::PageSet;
 
 namespace {
 
@@ -356,8 +360,10 @@ protected:
 
     // Walks the body lines against the expected ones. On every page after the first, the headers
     // of the groups that continue must come first, again.
-    void expectLines(const QList<ReadLine> &read, const QList<Expected> &expected, const Grid &g)
+    QList<pdfwords::Line> expectLines(const QList<ReadLine> &read, const QList<Expected> &expected,
+                                      const Grid &g)
     {
+        QList<pdfwords::Line> matched;
         QList<Expected> open; // headers printed and not yet closed, outermost first
         int r = 0, page = 0;
         auto matches = [&](const Expected &e, const pdfwords::Line &line, std::string *why) {
@@ -386,7 +392,10 @@ protected:
         };
         for (int i = 0; i < expected.size(); ++i) {
             const Expected &e = expected[i];
-            ASSERT_LT(r, read.size()) << "the report ends before " << e.where.toStdString();
+            if (r >= read.size()) {
+                ADD_FAILURE() << "the report ends before " << e.where.toStdString();
+                return matched;
+            }
             if (e.kind == Expected::Header && e.level != 1)
                 while (!open.isEmpty() && open.last().level >= e.level)
                     open.removeLast();
@@ -394,13 +403,17 @@ protected:
                 page = read[r].page;
                 for (const Expected &h : std::as_const(open)) {
                     std::string why;
-                    ASSERT_LT(r, read.size());
+                    if (r >= read.size())
+                        return matched;
                     EXPECT_TRUE(matches(h, read[r].line, &why))
                         << "page " << page + 1 << " does not repeat the header " << h.where.toStdString()
                         << ": " << why;
                     ++r;
                 }
-                ASSERT_LT(r, read.size()) << "the report ends before " << e.where.toStdString();
+                if (r >= read.size()) {
+                    ADD_FAILURE() << "the report ends before " << e.where.toStdString();
+                    return matched;
+                }
             }
             std::string why;
             // A description of several lines is read as several lines; join them.
@@ -421,6 +434,7 @@ protected:
             }
             EXPECT_TRUE(matches(e, line, &why))
                 << "at " << e.where.toStdString() << " (page " << read[r].page + 1 << "): " << why;
+            matched << line;
             ++r;
             // Keep the stack of open headers: a header closes what is at its level or inside it,
             // a line of sums or of the bank area closes what lies inside its group.
@@ -435,6 +449,45 @@ protected:
         }
         EXPECT_EQ(r, read.size()) << "lines left over, the first: "
                                   << (r < read.size() ? read[r].line.text().toStdString() : std::string());
+        return matched;
+    }
+
+    // For every block and every column (15 days and the total), as printed: "Saldo Final" equals
+    // the bank sums plus the sums of the types. `expected` and `matched` come from expectLines.
+    void expectClosingIdentity(const QList<Expected> &expected, const QList<pdfwords::Line> &matched,
+                               const Grid &g)
+    {
+        std::array<double, 16> flows{}, bank{};
+        int blocks = 0;
+        auto values = [&](const pdfwords::Line &l) {
+            std::array<double, 16> v{};
+            for (int c = 1; c <= 16; ++c) {
+                const auto [a, b] = g.column(c);
+                const auto x = parseMoney(l.cell(a, b));
+                EXPECT_TRUE(x.has_value()) << l.cell(a, b).toStdString();
+                v[c - 1] = x.value_or(0);
+            }
+            return v;
+        };
+        for (int i = 0; i < matched.size() && i < expected.size(); ++i) {
+            const Expected &e = expected[i];
+            if (e.kind == Expected::Header && e.level == 0)
+                flows = {}, bank = {};
+            else if (e.kind == Expected::Cells && e.level == 2) {
+                const auto v = values(matched[i]);
+                for (int c = 0; c < 16; ++c)
+                    flows[c] += v[c];
+            } else if (e.where == QLatin1String("bank sums"))
+                bank = values(matched[i]);
+            else if (e.where == QLatin1String("Saldo Final")) {
+                ++blocks;
+                const auto v = values(matched[i]);
+                for (int c = 0; c < 16; ++c)
+                    EXPECT_NEAR(v[c], bank[c] + flows[c], 0.001)
+                        << "block " << blocks << ", column " << c + 1;
+            }
+        }
+        EXPECT_GT(blocks, 0);
     }
 
     std::shared_ptr<suitedb::Database> database;
@@ -489,7 +542,10 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
     Grid g;
     g.width = (c.landscape ? 297.0 : 210.0) - 30;
     g.days = c.layout.byDate;
-    expectLines(bodyLines(pages), expectedLines(fixture, params(), c.layout), g);
+    const QList<Expected> expected = expectedLines(fixture, params(), c.layout);
+    const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
+    if (c.layout.byDate)
+        expectClosingIdentity(expected, matched, g);
 
     // The title and the total column end at the right margin; nothing passes it.
     const pdfwords::Page &first = pages.first();
@@ -537,5 +593,131 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RFluxoCaixaLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A block whose bank accounts do not fit on one page: every account once, one closing line, and the
+// block header with its dates again on the next page (checked by expectLines).
+TEST_F(RFluxoCaixaReportTest, BankAccountsRunOverAPageBreak)
+{
+    load(smallFixture(70));
+    reports::RFluxoCaixaReport r(&values);
+    const Layout l{1, true};
+    const QList<pdfwords::Page> pages = pdfwords::read(run(r, l, QStringLiteral("bank.pdf")));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QList<ReadLine> read = bodyLines(pages);
+    const QList<Expected> expected = expectedLines(fixture, params(), l);
+    expectClosingIdentity(expected, expectLines(read, expected, Grid{}), Grid{});
+    int closing = 0;
+    QSet<int> accountPages;
+    for (const ReadLine &rl : read) {
+        closing += rl.line.text().startsWith(QLatin1String("Saldo Final"));
+        if (rl.line.text().startsWith(QLatin1String("9069 Conta 069")) ||
+            rl.line.text().startsWith(QLatin1String("9000 Conta 000")))
+            accountPages << rl.page;
+    }
+    EXPECT_EQ(closing, 3);
+    EXPECT_GT(accountPages.size(), 1) << "the accounts of a block fit on one page: the case is not tested";
+}
+
+// "Sintético": a header is never left at the foot of a page (and so never printed twice).
+TEST_F(RFluxoCaixaReportTest, SinteticoLeavesNoHeaderAtTheFootOfAPage)
+{
+    Fixture f = smallFixture();
+    // Twelve blocks, each with its own number of groups, so that headers meet page ends at
+    // many different heights.
+    const QString C = QStringLiteral("1"), D = QStringLiteral("2");
+    qint64 seq = 100;
+    for (int g = 0; g < 6; ++g) {
+        f.groups.append({30 + g, QStringLiteral("Grupo extra %1").arg(g),
+                         g % 2 ? QStringLiteral("D") : QStringLiteral("R")});
+        f.commitments.append({300 + g, 30 + g, QStringLiteral("Empenho extra %1").arg(g)});
+        f.histories.append({300 + g, 300 + g});
+    }
+    for (int block = 0; block < 12; ++block)
+        for (int g = 0; g < 1 + (block * 5) % 6; ++g)
+            f.lines.append(
+                {seq++, 1, 1, 300 + g, g % 2 ? D : C, 300 + g, d(15 * block + g % 15), 10.0 + block});
+    values.DataFinal = QDateTime(S.addDays(12 * 15 - 1), QTime(0, 0));
+    values.DataBase = values.DataFinal;
+    load(f);
+    reports::RFluxoCaixaReport r(&values);
+    const Layout l{0, true};
+    const QList<pdfwords::Page> pages = pdfwords::read(run(r, l, QStringLiteral("sintetico.pdf")));
+    ASSERT_GT(pages.size(), 2);
+    Params p = params();
+    p.final_ = p.base = values.DataFinal.date();
+    const QList<ReadLine> read = bodyLines(pages);
+    expectLines(read, expectedLines(fixture, p, l), Grid{});
+    const QStringList headers{QStringLiteral("Entradas"), QStringLiteral("Saídas"),
+                              QStringLiteral("Extrato Bancário")};
+    for (int i = 0; i + 1 < read.size(); ++i)
+        if (read[i + 1].page != read[i].page) {
+            EXPECT_FALSE(headers.contains(read[i].line.text()) ||
+                         read[i].line.text().endsWith(QLatin1String("Total Período")))
+                << "page " << read[i].page + 1 << " ends with the header "
+                << read[i].line.text().toStdString();
+        }
+}
+
+// The logo: missing, not a bitmap or valid; never a message; loaded once for two runs.
+TEST_F(RFluxoCaixaReportTest, LogoShowsWhenValidAndIsLoadedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant logo;
+        bool shown;
+    };
+    const Case cases[] = {{"missing", QVariant(), false},
+                          {"not_a_bitmap", QVariant(QByteArray("GIF89a? not really an image")), false},
+                          {"valid", QVariant(bitmapBytes()), true}};
+    bool first = true;
+    for (const Case &c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        load(smallFixture(), c.logo);
+        reports::RFluxoCaixaReport r(&values);
+        suitedb::StatementWatch logoReads(QStringLiteral("LOGOTIPO"));
+        for (int runNo = 1; runNo <= 2; ++runNo) {
+            run(r, Layout{1, true}, QStringLiteral("logo%1.pdf").arg(runNo));
+            const PageSet &set = r.ppReport()->Pages();
+            ASSERT_GT(set.pageCount(), 0) << c.name;
+            bool image = false;
+            for (const DrawItem &it : set.pages[0].items)
+                image = image || it.kind == DrawItem::Image;
+            EXPECT_EQ(image, c.shown) << c.name << ", run " << runNo;
+        }
+        EXPECT_EQ(logoReads.count(), 1) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A balance statement that fails in the third block: one message, the caller told, no page left
+// (neither of this run nor of the run before), no file written.
+TEST_F(RFluxoCaixaReportTest, BalanceStatementFailingInTheThirdBlockLeavesNoPages)
+{
+    load(smallFixture());
+    reports::RFluxoCaixaReport r(&values);
+    run(r, Layout{1, true}, QStringLiteral("good.pdf"));
+    ASSERT_GT(r.ppReport()->PageCount(), 0);
+    suitedb::StatementWatch saldo(
+        QStringLiteral("nome descricao"), 3,
+        suitedb::Error(1013, QStringLiteral("user requested cancel of current operation")));
+    const QString path = dir.filePath(QStringLiteral("failed.pdf"));
+    bool failed = false;
+    try {
+        run(r, Layout{1, true}, QStringLiteral("failed.pdf"));
+    } catch (const ui::EAbort &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed) << "the caller was not told";
+    EXPECT_EQ(saldo.count(), 3);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("ORA-01013"))) << messages[0].toStdString();
+    EXPECT_EQ(r.ppReport()->PageCount(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
 
 } // namespace

@@ -1,9 +1,11 @@
 // Layout of banded reports, checked on the generated display lists.
+#include "QtPrinters.h"
 #include "platform/report/Dispatch.h"
 #include "platform/report/Report.h"
 
-#include "QtPrinters.h"
-
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -100,7 +102,8 @@ TEST(EngineTest, PageNofMIsRightOnEveryPage)
     const int n = set.pageCount();
     ASSERT_GT(n, 2);
     for (int p = 0; p < n; ++p)
-        EXPECT_TRUE(set.pageTexts(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n))) << "page " << p + 1;
+        EXPECT_TRUE(set.pageTexts(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n)))
+            << "page " << p + 1;
     // Every row printed once, in order.
     QStringList items;
     for (const QString &t : allTexts(set))
@@ -126,11 +129,14 @@ struct GroupedReport : ListReport
     TppDBCalc *innerSum, *outerSum, *grandSum;
     GroupedReport()
     {
-        data.setFields({QStringLiteral("TIPO"), QStringLiteral("GRUPO"), QStringLiteral("ITEM"), QStringLiteral("VALOR")});
+        data.setFields({QStringLiteral("TIPO"), QStringLiteral("GRUPO"), QStringLiteral("ITEM"),
+                        QStringLiteral("VALOR")});
         outer = report.AddGroup(QStringLiteral("ppGroupTipo"), QStringLiteral("TIPO"));
-        inner = report.AddGroup(QStringLiteral("ppGroupGrupo"), QStringLiteral("grupo")); // case does not matter
+        inner =
+            report.AddGroup(QStringLiteral("ppGroupGrupo"), QStringLiteral("grupo")); // case does not matter
         outer->HeaderBand()->Height = 6;
-        dbText(outer->HeaderBand(), QStringLiteral("hdTipo"), QStringLiteral("TIPO"), 0, 0)->DisplayFormat.clear();
+        dbText(outer->HeaderBand(), QStringLiteral("hdTipo"), QStringLiteral("TIPO"), 0, 0)
+            ->DisplayFormat.clear();
         inner->HeaderBand()->Height = 6;
         dbText(inner->HeaderBand(), QStringLiteral("hdGrupo"), QStringLiteral("GRUPO"), 5, 0);
         inner->FooterBand()->Height = 6;
@@ -161,7 +167,7 @@ TEST(EngineTest, GroupSumsRestartAtTheirGroupAndMatchIndependentTotals)
     // Amounts that binary floating point adds up wrongly (0.1 + 0.2 ...).
     const QList<std::tuple<QString, QString, double>> rows = {
         {"Entradas", "A", 0.1}, {"Entradas", "A", 0.2}, {"Entradas", "B", 1000.05}, {"Entradas", "B", -0.05},
-        {"Saídas", "C", -10.1}, {"Saídas", "C", 10.1}, {"Saídas", "D", -1234.56}};
+        {"Saídas", "C", -10.1}, {"Saídas", "C", 10.1},  {"Saídas", "D", -1234.56}};
     std::map<QString, qint64> byGroup, byType;
     qint64 total = 0;
     for (const auto &[tipo, grupo, valor] : rows) {
@@ -179,10 +185,31 @@ TEST(EngineTest, GroupSumsRestartAtTheirGroupAndMatchIndependentTotals)
     EXPECT_EQ(money(byGroup["A"]), QStringLiteral("0,30"));
     EXPECT_EQ(money(byGroup["D"]), QStringLiteral("(1.234,56)"));
     // Order of bands: type header, group header, lines, group footer (key + sum), ..., type footer.
-    const QStringList expected = {
-        "Cabeçalho", "Entradas", "A", "x", "x", "A", money(byGroup["A"]), "B", "x", "x", "B", money(byGroup["B"]),
-        money(byType["Entradas"]), "Saídas", "C", "x", "x", "C" /* group C sums to zero: blank */, "D", "x", "D",
-        money(byGroup["D"]), money(byType["Saídas"]), money(total), "Página 1 de 1"};
+    const QStringList expected = {"Cabeçalho",
+                                  "Entradas",
+                                  "A",
+                                  "x",
+                                  "x",
+                                  "A",
+                                  money(byGroup["A"]),
+                                  "B",
+                                  "x",
+                                  "x",
+                                  "B",
+                                  money(byGroup["B"]),
+                                  money(byType["Entradas"]),
+                                  "Saídas",
+                                  "C",
+                                  "x",
+                                  "x",
+                                  "C" /* group C sums to zero: blank */,
+                                  "D",
+                                  "x",
+                                  "D",
+                                  money(byGroup["D"]),
+                                  money(byType["Saídas"]),
+                                  money(total),
+                                  "Página 1 de 1"};
     EXPECT_EQ(texts, expected);
 }
 
@@ -199,7 +226,8 @@ TEST(EngineTest, GroupKeysCompareAsTypedValues)
         {"case_matters", QStringLiteral("a"), QStringLiteral("A"), 2},
         {"null_and_null", QVariant(), QVariant(), 1},
         {"null_and_empty_text", QVariant(), QStringLiteral(""), 2},
-        {"same_day_other_time", QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 1), QTime(1, 0)), 2},
+        {"same_day_other_time", QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+         QDateTime(QDate(2024, 1, 1), QTime(1, 0)), 2},
     };
     for (const Case &c : cases) {
         MemoryPipeline data({QStringLiteral("K")});
@@ -222,7 +250,8 @@ TEST(EngineTest, GroupHeadersRepeatOnPagesWhereTheGroupContinues)
         r.inner->ReprintOnSubsequentPage = reprint;
         r.outer->ReprintOnSubsequentPage = reprint;
         for (int i = 0; i < 120; ++i)
-            r.data.addRow({QStringLiteral("Entradas"), QStringLiteral("Longo"), QStringLiteral("x%1").arg(i), 1.0});
+            r.data.addRow(
+                {QStringLiteral("Entradas"), QStringLiteral("Longo"), QStringLiteral("x%1").arg(i), 1.0});
         r.report.generate();
         const PageSet &set = r.report.Pages();
         ASSERT_GE(set.pageCount(), 2);
@@ -270,7 +299,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
         int memoWords;
         double detailHeight;
     };
-    const Case cases[] = {{"short_memos", 200, 3, 5}, {"long_memos", 40, 120, 5}, {"tall_fixed_band", 30, 0, 40}};
+    const Case cases[] = {
+        {"short_memos", 200, 3, 5}, {"long_memos", 40, 120, 5}, {"tall_fixed_band", 30, 0, 40}};
     for (const Case &c : cases) {
         ListReport r;
         auto *memo = r.report.DetailBand()->add<TppDBMemo>(QStringLiteral("ppMemo"));
@@ -284,7 +314,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
         rule->Height = 0.5;
         rule->Width = 150;
         for (int i = 0; i < c.rows; ++i)
-            r.data.addRow({QStringLiteral("G"), QStringLiteral("palavra ").repeated(c.memoWords * (1 + i % 3)), 1.0});
+            r.data.addRow(
+                {QStringLiteral("G"), QStringLiteral("palavra ").repeated(c.memoWords * (1 + i % 3)), 1.0});
         r.report.generate();
         const PageSet &set = r.report.Pages();
         const double footerTop = r.footerTop();
@@ -292,7 +323,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
             for (const DrawItem &it : set.pages[p].items) {
                 if (it.y >= footerTop - 1e-3)
                     continue; // the footer's own objects
-                EXPECT_LE(it.y + it.h, footerTop + 1e-3) << c.name << " page " << p + 1 << " " << it.text.toStdString();
+                EXPECT_LE(it.y + it.h, footerTop + 1e-3)
+                    << c.name << " page " << p + 1 << " " << it.text.toStdString();
             }
     }
 }
@@ -333,15 +365,16 @@ TEST(EngineTest, MemoWrapsLongTextWithinItsWidth)
 {
     ListReport r;
     auto *memo = r.report.DetailBand()->add<TppMemo>(QStringLiteral("m"));
-    memo->Lines << QStringLiteral("uma frase bastante longa que precisa quebrar em varias linhas dentro da largura");
+    memo->Lines << QStringLiteral(
+        "uma frase bastante longa que precisa quebrar em varias linhas dentro da largura");
     memo->Width = 25;
     r.data.addRow({QStringLiteral("G"), QStringLiteral("i"), 1.0});
     r.report.generate();
     QStringList words;
     int lines = 0;
     for (const DrawItem &it : r.report.Pages().pages[0].items)
-        if (it.kind == DrawItem::Text && it.x == float(r.report.PrinterSetup.MarginLeft) && it.text != "Cabeçalho"
-            && it.text != "i" && it.field == DrawItem::NoField) {
+        if (it.kind == DrawItem::Text && it.x == float(r.report.PrinterSetup.MarginLeft) &&
+            it.text != "Cabeçalho" && it.text != "i" && it.field == DrawItem::NoField) {
             ++lines;
             words += it.text.split(' ');
         }
@@ -441,13 +474,14 @@ TEST(EngineTest, HandlersRunThroughTheInvokerAndAnExceptionStopsTheReport)
     EXPECT_TRUE(findText(r.report.Pages(), QStringLiteral("item 2")).empty());
     EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("item 3")).size(), 1u);
 
-    const int pagesBefore = r.report.PageCount();
+    ASSERT_GT(r.report.PageCount(), 0);
     r.report.DetailBand()->BeforePrint = [&] {
         if (item->FieldValue().toString() == QStringLiteral("item 1"))
             throw std::runtime_error("ORA-00942: table or view does not exist");
     };
     EXPECT_THROW(r.report.generate(), std::runtime_error);
-    EXPECT_EQ(r.report.PageCount(), pagesBefore); // the pages of the last good run stay
+    // Neither the pages made before the failure nor those of the last good run are kept.
+    EXPECT_EQ(r.report.PageCount(), 0);
     setHandlerInvoker({});
 }
 
@@ -584,6 +618,116 @@ TEST(EngineGroupTest, GroupHeaderIsNotLeftAloneAtTheBottomOfAPage)
     EXPECT_EQ(header[0].page, 1);
     EXPECT_EQ(line[0].page, 1);
     EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("a%1").arg(rows - 1))[0].page, 0);
+}
+
+// A header is kept with the first band that follows it: the detail line, or the footer of its
+// group when the detail band is hidden (one line per group).
+TEST(EngineGroupTest, HeaderIsKeptWithTheBandThatFollowsIt)
+{
+    for (const bool detailShown : {true, false}) {
+        ListReport r;
+        TppGroup *g = r.report.AddGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+        g->HeaderBand()->Height = 6;
+        dbText(g->HeaderBand(), QStringLiteral("hd"), QStringLiteral("GRUPO"), 0, 0);
+        g->FooterBand()->Height = 5;
+        auto *sum = g->FooterBand()->add<TppDBCalc>(QStringLiteral("soma"));
+        sum->DataField = QStringLiteral("VALOR");
+        sum->ResetGroup = g;
+        sum->Width = 30;
+        r.report.DetailBand()->Visible = detailShown;
+        sum->DisplayFormat = QStringLiteral("#,0.00");
+        // Groups of one row take 16 mm (11 without the detail). The page header is sized so that
+        // 8 mm remain after the full groups: room for the next header, not for the band after it.
+        const double body = r.footerTop() - r.report.PrinterSetup.MarginTop - r.report.HeaderBand()->Height;
+        const double unit = detailShown ? 16 : 11;
+        const int groups = int((body - 8) / unit);
+        r.report.HeaderBand()->Height += body - 8 - groups * unit;
+        for (int i = 0; i <= groups; ++i)
+            r.data.addRow({QStringLiteral("Grupo %1").arg(i), QStringLiteral("i%1").arg(i), double(i + 1)});
+        r.report.generate();
+        const PageSet &set = r.report.Pages();
+        const auto header = findText(set, QStringLiteral("Grupo %1").arg(groups));
+        ASSERT_EQ(header.size(), 1u) << "detail shown: " << detailShown << "; printed again or lost";
+        EXPECT_EQ(header[0].page, 1) << "detail shown: " << detailShown;
+        const auto lastSum = findText(set, QStringLiteral("%1,00").arg(groups + 1));
+        ASSERT_FALSE(lastSum.empty());
+        EXPECT_EQ(lastSum.back().page, 1);
+        EXPECT_EQ(findText(set, QStringLiteral("Grupo %1").arg(groups - 1))[0].page, 0);
+    }
+}
+
+// A sum, a data text or a memo over a field the pipeline lacks stops the run and names the field,
+// in the main report as in a sub-report.
+TEST(EngineTest, MissingFieldStopsTheRunWithItsName)
+{
+    enum Where { MainSum, MainText, SubSum, SubText };
+    for (const Where where : {MainSum, MainText, SubSum, SubText}) {
+        ListReport r;
+        r.data.addRow({QStringLiteral("G"), QStringLiteral("i"), 1.0});
+        MemoryPipeline accounts({QStringLiteral("CONTA")});
+        accounts.addRow({QStringLiteral("c")});
+        auto *sub = r.report.SummaryBand()->add<TppSubReport>(QStringLiteral("SR"));
+        sub->Report()->setDataPipeline(&accounts);
+        r.report.SummaryBand()->Height = 5;
+        TppBand *band = where == MainSum || where == MainText ? r.report.DetailBand()
+                        : where == SubSum                     ? sub->Report()->SummaryBand()
+                                                              : sub->Report()->DetailBand();
+        if (where == MainSum || where == SubSum)
+            band->add<TppDBCalc>(QStringLiteral("calc"))->DataField = QStringLiteral("SALDO_X");
+        else
+            band->add<TppDBText>(QStringLiteral("text"))->DataField = QStringLiteral("SALDO_X");
+        try {
+            r.report.generate();
+            ADD_FAILURE() << "case " << where << ": no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("SALDO_X"), std::string::npos)
+                << "case " << where << ": " << e.what();
+        }
+        EXPECT_EQ(r.report.PageCount(), 0) << "case " << where;
+    }
+}
+
+// A number wider than its cell is drawn smaller, never past the cell; one that fits keeps its size.
+TEST(EngineTest, ShrinkToFitKeepsTextInsideItsBox)
+{
+    struct Case
+    {
+        QString text;
+        bool shrinks;
+    };
+    for (const Case &c :
+         {Case{QStringLiteral("(999.999.999,99)"), true}, Case{QStringLiteral("1,00"), false}}) {
+        TppReport report;
+        report.DetailBand()->Height = 5;
+        auto *l = label(report.DetailBand(), QStringLiteral("cell"), c.text, 10, 0);
+        l->Width = 12.7;
+        l->Font.Size = 5;
+        l->Alignment = taRightJustify;
+        l->ShrinkToFit = true;
+        report.generate();
+        const PageSet &set = report.Pages();
+        bool seen = false;
+        for (const DrawItem &it : set.pages[0].items) {
+            if (it.kind != DrawItem::Text || it.text != c.text)
+                continue;
+            seen = true;
+            const DrawStyle &st = set.styles[it.style];
+            QFont f(st.family);
+            f.setPointSizeF(st.pointSize);
+            f.setBold(st.bold);
+            f.setKerning(false);
+            QImage ref(1, 1, QImage::Format_Mono);
+            ref.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
+            ref.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
+            const double widthMm = QFontMetricsF(f, &ref).horizontalAdvance(c.text) * 25.4 / 1200;
+            EXPECT_LE(widthMm, 12.7) << c.text.toStdString();
+            if (c.shrinks)
+                EXPECT_LT(st.pointSize, 5.0f);
+            else
+                EXPECT_FLOAT_EQ(st.pointSize, 5.0f);
+        }
+        EXPECT_TRUE(seen) << c.text.toStdString();
+    }
 }
 
 } // namespace
