@@ -13,10 +13,12 @@
 #include "platform/ui/Dispatch.h"
 #include "session/U_Datamodule_Library.h"
 #include "suitedb/Database.h"
+#include "suitedb/DemoData.h"
 #include "suitedb/Session.h"
 #include "suitedb/StatementWatch.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
@@ -25,7 +27,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -167,10 +171,25 @@ struct Layout
     bool byDate; // " Visualiza Valores por Data"
 };
 
-// The lines the report must print, built from the model's rows and the fixture's balances.
-QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l)
+// Where the lines of a run come from: the model of a fixture, or (demo data) the statements.
+struct Source
 {
-    const QList<ReportRow> rows = expectedReport(f, p);
+    QList<ReportRow> rows;
+    std::function<QList<BalanceRow>(int)> balances;
+    std::function<std::optional<ClosingRow>(int)> closing;
+};
+
+Source modelSource(const Fixture &f, const Params &p)
+{
+    return {expectedReport(f, p), [f, p](int q) { return expectedBalances(f, p, q); },
+            [f, p](int q) { return expectedClosing(f, p, q); }};
+}
+
+// The lines the report must print: the rows in their groups, the groups' sums added up here,
+// the bank lines with their sums and the closing line.
+QList<Expected> expectedLines(const Source &src, const Layout &l)
+{
+    const QList<ReportRow> &rows = src.rows;
     QList<Expected> out;
     const bool analitico = l.index != 0;
     auto add = [](Sums &a, const Sums &b) {
@@ -229,7 +248,7 @@ QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l
                 out.append({Expected::Cells, 2, QString(), cellTexts(typeSums, l.byDate),
                             QStringLiteral("sums of ") + r.descricaoTipo});
         }
-        const QList<BalanceRow> balances = expectedBalances(f, p, q);
+        const QList<BalanceRow> balances = src.balances(q);
         if (!balances.isEmpty()) {
             out.append({Expected::Header, 1, QStringLiteral("Banco"), {}, QStringLiteral("bank title")});
             Sums total{};
@@ -242,7 +261,7 @@ QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l
             out.append(
                 {Expected::Cells, 1, QString(), cellTexts(total, l.byDate), QStringLiteral("bank sums")});
         }
-        if (const auto closing = expectedClosing(f, p, q)) {
+        if (const auto closing = src.closing(q)) {
             Sums s{};
             for (int k = 0; k < 15; ++k)
                 s[k] = closing->data[k];
@@ -342,6 +361,15 @@ protected:
         r.ppReport()->DeviceType = QStringLiteral("PDFFile");
         r.ppReport()->TextFileName = path;
         r.ppReport()->Print();
+        // To look at the pages: RFC_REPORT_PDF_DIR keeps a copy of every PDF the tests write.
+        if (const QString keep = qEnvironmentVariable("RFC_REPORT_PDF_DIR"); !keep.isEmpty()) {
+            const QString copy = QDir(keep).filePath(
+                QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    .replace(QLatin1Char('/'), QLatin1Char('_')) +
+                QLatin1Char('_') + name);
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+        }
         return path;
     }
 
@@ -392,6 +420,16 @@ protected:
         };
         for (int i = 0; i < expected.size(); ++i) {
             const Expected &e = expected[i];
+            // A line of sums that are all zero prints nothing a reader can see.
+            const bool invisible =
+                e.kind == Expected::Cells && e.text.isEmpty() &&
+                std::all_of(e.cells.begin(), e.cells.end(), [](const QString &c) { return c.isEmpty(); });
+            if (invisible) {
+                matched << pdfwords::Line{};
+                while (!open.isEmpty() && open.last().level >= e.level + (e.level == 1 ? 1 : 0))
+                    open.removeLast();
+                continue;
+            }
             if (r >= read.size()) {
                 ADD_FAILURE() << "the report ends before " << e.where.toStdString();
                 return matched;
@@ -542,7 +580,7 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
     Grid g;
     g.width = (c.landscape ? 297.0 : 210.0) - 30;
     g.days = c.layout.byDate;
-    const QList<Expected> expected = expectedLines(fixture, params(), c.layout);
+    const QList<Expected> expected = expectedLines(modelSource(fixture, params()), c.layout);
     const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
     if (c.layout.byDate)
         expectClosingIdentity(expected, matched, g);
@@ -604,7 +642,7 @@ TEST_F(RFluxoCaixaReportTest, BankAccountsRunOverAPageBreak)
     const QList<pdfwords::Page> pages = pdfwords::read(run(r, l, QStringLiteral("bank.pdf")));
     ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     const QList<ReadLine> read = bodyLines(pages);
-    const QList<Expected> expected = expectedLines(fixture, params(), l);
+    const QList<Expected> expected = expectedLines(modelSource(fixture, params()), l);
     expectClosingIdentity(expected, expectLines(read, expected, Grid{}), Grid{});
     int closing = 0;
     QSet<int> accountPages;
@@ -646,7 +684,7 @@ TEST_F(RFluxoCaixaReportTest, SinteticoLeavesNoHeaderAtTheFootOfAPage)
     Params p = params();
     p.final_ = p.base = values.DataFinal.date();
     const QList<ReadLine> read = bodyLines(pages);
-    expectLines(read, expectedLines(fixture, p, l), Grid{});
+    expectLines(read, expectedLines(modelSource(fixture, p), l), Grid{});
     const QStringList headers{QStringLiteral("Entradas"), QStringLiteral("Saídas"),
                               QStringLiteral("Extrato Bancário")};
     for (int i = 0; i + 1 < read.size(); ++i)
@@ -718,6 +756,87 @@ TEST_F(RFluxoCaixaReportTest, BalanceStatementFailingInTheThirdBlockLeavesNoPage
     EXPECT_TRUE(messages[0].startsWith(QLatin1String("ORA-01013"))) << messages[0].toStdString();
     EXPECT_EQ(r.ppReport()->PageCount(), 0);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Demo data in each layout: the lines are those of the statements in their groups (sums added up
+// here), every amount inside its cell, and on every block the closing identity holds as printed.
+TEST_F(RFluxoCaixaReportTest, DemoDataInEveryLayout)
+{
+    suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301);
+    host->setCurrentCompany(1);
+    const QDate start(2026, 3, 1), end(2026, 4, 30);
+    values.DataInicial = QDateTime(start, QTime(0, 0));
+    values.DataFinal = values.DataBase = QDateTime(end, QTime(0, 0));
+    reports::ReportParameters rp = reports::statementParameters(values);
+
+    auto number = [](const QVariant &v) {
+        return v.isNull() ? std::optional<double>() : std::optional<double>(v.toDouble());
+    };
+    auto col = [](const suitedb::Result &r, const QString &name) {
+        for (int i = 0; i < r.columns.size(); ++i)
+            if (r.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        ADD_FAILURE() << "no column " << name.toStdString();
+        return 0;
+    };
+    auto cells = [&](const suitedb::Result &r, const QVariantList &row) {
+        Cells c;
+        for (int k = 0; k < 15; ++k)
+            c[k] = number(row[col(r, QStringLiteral("DATA_%1").arg(k + 1))]);
+        return c;
+    };
+    Source src;
+    const suitedb::Result rel = host->execute(reports::qRelatorioSql(), reports::relatorioParams(rp));
+    ASSERT_GT(rel.rows.size(), 10);
+    for (const QVariantList &row : rel.rows)
+        src.rows.append({row[col(rel, QStringLiteral("QUINZENA"))].toInt(),
+                         row[col(rel, QStringLiteral("ORDEM"))].toInt(),
+                         row[col(rel, QStringLiteral("DESCRICAO_TIPO"))].toString(),
+                         row[col(rel, QStringLiteral("ORIGEM"))].toString(),
+                         row[col(rel, QStringLiteral("CODIGO_GRUPO_EMPENHO"))].toLongLong(),
+                         row[col(rel, QStringLiteral("DESCRICAO_GRUPO"))].toString(),
+                         row[col(rel, QStringLiteral("CODIGO_EMPENHO"))].toLongLong(),
+                         row[col(rel, QStringLiteral("DESCRICAO"))].toString(), cells(rel, row),
+                         row[col(rel, QStringLiteral("TOTAL"))].toDouble()});
+    src.balances = [&](int q) {
+        QList<BalanceRow> out;
+        const suitedb::Result r = host->execute(reports::qSaldoSql(), reports::saldoParams(rp, q));
+        for (const QVariantList &row : r.rows)
+            out.append({row[col(r, QStringLiteral("NUMERO_CONTA"))].toString(),
+                        row[col(r, QStringLiteral("DESCRICAO"))].toString(), q, cells(r, row),
+                        row[col(r, QStringLiteral("TOTAL"))].toDouble()});
+        return out;
+    };
+    src.closing = [&](int q) -> std::optional<ClosingRow> {
+        const suitedb::Result r = host->execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, q));
+        if (r.rows.isEmpty())
+            return std::nullopt;
+        ClosingRow c{q, {}, r.rows[0][col(r, QStringLiteral("TOTAL"))].toDouble()};
+        const Cells v = cells(r, r.rows[0]);
+        for (int k = 0; k < 15; ++k)
+            c.data[k] = v[k].value_or(0);
+        return c;
+    };
+
+    for (const LayoutCase &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        reports::RFluxoCaixaReport r(&values);
+        const QList<pdfwords::Page> pages =
+            pdfwords::read(run(r, c.layout, QStringLiteral("demo_%1.pdf").arg(QLatin1String(c.name))));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(pages.isEmpty());
+        Grid g;
+        g.width = (c.landscape ? 297.0 : 210.0) - 30;
+        g.days = c.layout.byDate;
+        const QList<Expected> expected = expectedLines(src, c.layout);
+        const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
+        if (c.layout.byDate)
+            expectClosingIdentity(expected, matched, g);
+        for (const pdfwords::Page &p : pages)
+            for (const pdfwords::Word &w : p.words)
+                EXPECT_LE(w.right, p.width - 12 + 0.3)
+                    << "\"" << w.text.toStdString() << "\" passes the right margin";
+    }
 }
 
 } // namespace
