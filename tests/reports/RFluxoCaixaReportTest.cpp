@@ -839,4 +839,39 @@ TEST_F(RFluxoCaixaReportTest, DemoDataInEveryLayout)
     }
 }
 
+// The page header and footer show the window's values; the base date shows its time only when it
+// has one.
+TEST_F(RFluxoCaixaReportTest, HeaderAndFooterShowTheWindowsValues)
+{
+    load(smallFixture());
+    values.EmpresasCabecalho = QStringLiteral("1 - 2");
+    values.EmpresaLocalText = QStringLiteral("(1) Alfa");
+    values.Label9 = QStringLiteral("Depósitos");
+    reports::RFluxoCaixaReport r(&values);
+    struct Case
+    {
+        QTime time;
+        QString shown;
+    };
+    for (const Case &c : {Case{QTime(14, 30), QStringLiteral("Data Base: 31/03/2026 14:30:00")},
+                          Case{QTime(0, 0), QStringLiteral("Data Base: 31/03/2026 Período:")}}) {
+        values.DataBase = QDateTime(E, c.time);
+        const QList<pdfwords::Page> pages =
+            pdfwords::read(run(r, Layout{1, true}, QStringLiteral("header.pdf")));
+        ASSERT_FALSE(pages.isEmpty());
+        QStringList lines;
+        for (const pdfwords::Line &l : pages.first().lines())
+            lines << l.text();
+        const QString all = lines.join(QLatin1Char(' '));
+        for (const QString &text :
+             {QStringLiteral("Fluxo de Caixa Realizado Analítico"), QStringLiteral("Empresa: 1 - 2"),
+              QStringLiteral("Empresa Local: (1) Alfa"), QStringLiteral("Período: 01/03/2026 a 31/03/2026"),
+              QStringLiteral("Espécie: Depósitos"),
+              QStringLiteral("NORVANTA Software Usuário: HOST Emissão:"),
+              QStringLiteral("Página 1 de %1").arg(pages.size()), c.shown})
+            EXPECT_TRUE(all.contains(text))
+                << text.toStdString() << " not in: " << all.left(400).toStdString();
+    }
+}
+
 } // namespace
