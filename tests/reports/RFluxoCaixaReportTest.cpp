@@ -582,8 +582,7 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
     g.days = c.layout.byDate;
     const QList<Expected> expected = expectedLines(modelSource(fixture, params()), c.layout);
     const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
-    if (c.layout.byDate)
-        expectClosingIdentity(expected, matched, g);
+    expectClosingIdentity(expected, matched, g); // without day columns: the totals
 
     // The title and the total column end at the right margin; nothing passes it.
     const pdfwords::Page &first = pages.first();
@@ -830,8 +829,7 @@ TEST_F(RFluxoCaixaReportTest, DemoDataInEveryLayout)
         g.days = c.layout.byDate;
         const QList<Expected> expected = expectedLines(src, c.layout);
         const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
-        if (c.layout.byDate)
-            expectClosingIdentity(expected, matched, g);
+        expectClosingIdentity(expected, matched, g); // without day columns: the totals
         for (const pdfwords::Page &p : pages)
             for (const pdfwords::Word &w : p.words)
                 EXPECT_LE(w.right, p.width - 12 + 0.3)
