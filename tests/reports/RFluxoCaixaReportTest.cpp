@@ -6,7 +6,7 @@
 #include "CashFlowFixture.h"
 #include "PdfWords.h"
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/report/PageSet.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
