@@ -7,6 +7,8 @@
 
 #include <QImageReader>
 
+#include <cmath>
+
 namespace report {
 
 namespace {
@@ -59,6 +61,25 @@ QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, co
     if (p->Eof())
         return {};
     return p->FieldValue(field);
+}
+
+// Lowers the font size of a text item until its text fits the item's width. Sizes step down by
+// tenths of a point from the proportional estimate, since hinted widths do not scale exactly.
+void shrinkToWidth(DrawItem &it, DrawStyle st, RenderContext &ctx)
+{
+    const double toMm = 25.4 / kReferenceDpi;
+    const double room = it.w * 0.98; // what the painter's own rounding may add
+    const double width = ctx.metrics(st).horizontalAdvance(it.text) * toMm;
+    if (width <= room || width <= 0)
+        return;
+    double size = std::floor(st.pointSize * room / width * 10.0) / 10.0;
+    for (; size > 0.5; size -= 0.1) {
+        st.pointSize = float(size);
+        if (ctx.metrics(st).horizontalAdvance(it.text) * toMm <= room)
+            break;
+    }
+    st.pointSize = float(std::max(size, 0.5));
+    it.style = quint16(ctx.style(st));
 }
 
 // Greedy word wrap at `width` millimetres; words longer than a line are broken between characters.
@@ -115,6 +136,8 @@ void TppCustomText::render(RenderContext &ctx) const
     ctx.elementHeight = Height;
     if (it.text.isEmpty() && Transparent)
         return;
+    if (ShrinkToFit)
+        shrinkToWidth(it, textStyle(*this), ctx);
     ctx.out->items.append(std::move(it));
 }
 

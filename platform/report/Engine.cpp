@@ -444,8 +444,13 @@ void Engine::run()
         struct CalcRef { TppDBCalc *calc; int resetLevel; };
         std::vector<CalcRef> own;
         for (TppDBCalc *c : calcs)
-            if (!c->Pipeline || c->Pipeline == p)
+            if (!c->Pipeline || c->Pipeline == p) {
+                // A sum over a field the pipeline lacks stops the run with the field's name, as
+                // data texts and the sums of sub-reports do.
+                if (c->DBCalcType == dcSum && !idx.contains(c->DataField.toLower()))
+                    throw std::runtime_error(QStringLiteral("Campo '%1' não encontrado").arg(c->DataField).toStdString());
                 own.push_back({c, c->ResetGroup ? int(groups.indexOf(c->ResetGroup)) : -1});
+            }
 
         if (!p->Eof()) {
             readRow(*p, rows[cur], n);
@@ -457,13 +462,21 @@ void Engine::run()
                         if (groups[g]->NewPage && m_y > m_bodyStart + kEps)
                             newPage();
                         if (g == level) {
-                            // Keep the headers with the first line that follows them.
+                            // Keep the headers with the first band that follows them: the detail
+                            // line or, when it is hidden, the innermost footer that prints.
                             double need = 0;
                             for (int h = level; h < groups.size(); ++h)
                                 if (groups[h]->HeaderBand()->Visible)
                                     need += groups[h]->HeaderBand()->Height;
-                            if (m_report.DetailBand()->Visible)
+                            if (m_report.DetailBand()->Visible) {
                                 need += m_report.DetailBand()->Height;
+                            } else {
+                                for (int f = int(groups.size()) - 1; f >= 0; --f)
+                                    if (groups[f]->FooterBand()->Visible && groups[f]->FooterBand()->Height > kEps) {
+                                        need += groups[f]->FooterBand()->Height;
+                                        break;
+                                    }
+                            }
                             if (m_y + need > m_limit + kEps && m_y > m_bodyStart + kEps && need <= m_limit - m_bodyStart)
                                 newPage();
                         }

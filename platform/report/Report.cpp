@@ -3,7 +3,9 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -131,9 +133,12 @@ void TppReport::generate()
     engine.onPageFinished = [this](int index) { emit pageGenerated(index); };
     m_generating = pages.get();
     try {
-        engine.run(); // on failure the previous pages stay as they were
+        engine.run();
     } catch (...) {
+        // A failed run leaves no pages: neither its own nor those of an earlier run, which no
+        // longer match what was asked for.
         m_generating = nullptr;
+        m_pages = std::make_unique<PageSet>();
         emit pagesGenerated(); // views drop what they showed of the failed run
         throw;
     }
@@ -169,22 +174,44 @@ void TppReport::Print()
 
 void TppReport::writePdf(const QString &fileName) const
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setTitle(PrinterSetup.DocumentName);
-    writer.setCreator(QStringLiteral("rfluxocaixa"));
-    writer.setPageLayout(pageLayoutOf(PrinterSetup));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName).toStdString());
-    const double k = writer.resolution() / 25.4;
-    for (int i = 0; i < m_pages->pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(*m_pages, i, painter, k, writer.resolution());
+    auto failed = [&](const QString &cause) {
+        return std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                      .arg(QDir::toNativeSeparators(fileName), cause)
+                                      .toStdString());
+    };
+    // The document goes to a temporary file beside the target, which replaces the target only
+    // when every byte was written; a failure leaves an existing file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(PrinterSetup.DocumentName);
+        writer.setCreator(QStringLiteral("rfluxocaixa"));
+        writer.setPageLayout(pageLayoutOf(PrinterSetup));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw failed(file.error() != QFileDevice::NoError ? file.errorString()
+                                                              : QStringLiteral("o documento não pôde ser iniciado"));
+        const double k = writer.resolution() / 25.4;
+        for (int i = 0; i < m_pages->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(*m_pages, i, painter, k, writer.resolution());
+        }
+        if (!painter.end())
+            throw failed(file.error() != QFileDevice::NoError ? file.errorString()
+                                                              : QStringLiteral("o documento não pôde ser concluído"));
     }
-    if (!painter.end())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName).toStdString());
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw failed(file.errorString());
+    // A write cut short by a full disk or a size limit is not always an error for the file
+    // device: compare what reached the file with what was written.
+    if (file.size() != file.pos())
+        throw failed(QStringLiteral("apenas %1 de %2 bytes foram gravados (disco cheio?)").arg(file.size()).arg(file.pos()));
+    if (!file.commit())
+        throw failed(file.errorString());
 }
 
 void TppReport::printPagesOn(QPrinter &printer, int from, int to) const
