@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace ui {
 
@@ -15,6 +16,24 @@ namespace {
 [[noreturn]] void fail(const QString &message)
 {
     throw std::runtime_error(message.toStdString());
+}
+
+QFile::Permissions defaultPermissions()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFile::Permissions p;
+    const std::pair<mode_t, QFile::Permissions> bits[] = {{S_IRUSR, QFile::ReadOwner | QFile::ReadUser},
+                                                          {S_IWUSR, QFile::WriteOwner | QFile::WriteUser},
+                                                          {S_IRGRP, QFile::ReadGroup},
+                                                          {S_IWGRP, QFile::WriteGroup},
+                                                          {S_IROTH, QFile::ReadOther},
+                                                          {S_IWOTH, QFile::WriteOther}};
+    for (const auto &[bit, permission] : bits)
+        if (mode & bit)
+            p |= permission;
+    return p;
 }
 
 } // namespace
@@ -44,6 +63,10 @@ void checkSaveTarget(const QString &path)
 
 void replaceFile(const QString &temporary, const QString &target)
 {
+    // The new file gets the old one's permissions, or those of any new file (the temporary file
+    // was made readable by its owner only).
+    const QFileInfo old(target);
+    QFile::setPermissions(temporary, old.exists() ? old.permissions() : defaultPermissions());
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString cause = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(temporary);

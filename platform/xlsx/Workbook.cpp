@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -79,6 +80,22 @@ QByteArray cellText(const QString &text)
             out += c;
     }
     return out.toUtf8();
+}
+
+// The new file gets the old one's mode, or that of any new file (the temporary file was made
+// readable by its owner only).
+void matchPermissions(const QByteArray &temporary, const QByteArray &target)
+{
+    struct stat old
+    {
+    };
+    if (stat(target.constData(), &old) == 0) {
+        chmod(temporary.constData(), old.st_mode & 07777);
+        return;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(temporary.constData(), 0666 & ~mask);
 }
 
 bool validSheetName(const QString &name)
@@ -374,6 +391,7 @@ void Workbook::Write()
         // The writer does not notice a failed write to its own temporary files, so the saved file
         // is read back whole before it may replace the target.
         checkPackage(temp, expected);
+        matchPermissions(QFile::encodeName(temp), QFile::encodeName(m_fileName));
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_fileName).constData()) != 0)
             throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                                 .arg(m_fileName, QString::fromLocal8Bit(strerror(errno))));
