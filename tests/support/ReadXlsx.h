@@ -10,7 +10,14 @@
 #include <QVariant>
 #include <QVector>
 
+#include <ostream>
 #include <stdexcept>
+
+/// Shows a QVariant in test failures by its type and text.
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    *os << value.typeName() << "(" << value.toString().toStdString() << ")";
+}
 
 namespace testsupport {
 
@@ -41,6 +48,11 @@ struct XlsxSheet
         return rows;
     }
 };
+
+inline void PrintTo(const XlsxCell &cell, std::ostream *os)
+{
+    *os << cell.type.toStdString() << ":" << cell.value.toString().toStdString() << ":" << cell.format.toStdString();
+}
 
 /// The sheets of the workbook at `path`, in order. Throws when the workbook does not load.
 inline QVector<XlsxSheet> readXlsx(const QString &path)
