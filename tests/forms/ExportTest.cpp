@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -457,6 +458,41 @@ TEST_F(ExportDialogFixture, WithoutItsQueryOrReportTheDialogShowsAMessage)
     EXPECT_TRUE(dialogs.any(kFailed));
     EXPECT_EQ(failures, QStringList{"Não há relatório para exportar"});
     EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Renders a window as users see it; RFC_SCREENSHOT_DIR keeps the pictures for a person to look at.
+QImage screenshot(QWidget *w, const QString &name)
+{
+    const QImage image = w->grab().toImage();
+    if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+TEST_F(ExportDialogFixture, TheWindowsRenderTheirToolBarAndFields)
+{
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QImage form = screenshot(window, "TF_Print_Form5.png");
+    EXPECT_EQ(form.size(), QSize(481, 199) * form.devicePixelRatio());
+    // The tool-bar strip is white where no button is.
+    EXPECT_EQ(form.pixelColor(form.width() - 5, 3), QColor(Qt::white));
+
+    auto q = open(QStringLiteral("select 1 as A from dual"));
+    runDialog(q.get(), nullptr, [&](TF_RelatorioExportar &d) {
+        d.caminho->setText(QStringLiteral("/home/usuario/Relatório de caixa.xlsx"));
+        const QImage dialog = screenshot(&d, "Exportar.png");
+        EXPECT_EQ(dialog.size(), QSize(489, 168) * dialog.devicePixelRatio());
+        EXPECT_TRUE(d.B_Localiza->isVisible());
+        EXPECT_FALSE(d.b_detalhe->isVisible());
+        EXPECT_FALSE(d.b_imprime->isVisible());
+        EXPECT_FALSE(d.b_grafico->isVisible());
+        EXPECT_LT(d.B_Sair->x(), d.B_Localiza->x());
+    });
 }
 
 } // namespace
