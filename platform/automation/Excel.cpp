@@ -56,6 +56,16 @@ ExcelWorksheet &ExcelWorkbook::Worksheets(int index)
 
 void ExcelWorkbook::SaveAs(const QString &path)
 {
+    try {
+        write(path);
+    } catch (const xlsx::XlsxError &e) {
+        throw AutomationError(e.message());
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+}
+
+void ExcelWorkbook::write(const QString &path) const
+{
     xlsx::Workbook book;
     book.setFileName(path);
     for (size_t i = 1; i < m_sheets.size(); ++i)
@@ -94,12 +104,7 @@ void ExcelWorkbook::SaveAs(const QString &path)
             }
         }
     }
-    try {
-        book.Write();
-    } catch (const xlsx::XlsxError &e) {
-        throw AutomationError(e.message());
-    }
-    m_path = QFileInfo(path).absoluteFilePath();
+    book.Write();
 }
 
 ExcelWorkbook &ExcelWorkbooks::Add(int templateKind)

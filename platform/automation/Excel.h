@@ -45,6 +45,7 @@ public:
 
 private:
     friend class ExcelWorkbooks;
+    void write(const QString &path) const;
     std::vector<std::unique_ptr<ExcelWorksheet>> m_sheets;
     QString m_path;
 };
