@@ -6,7 +6,7 @@
 #include "forms/C_Print_Form5.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "suitedb/Database.h"

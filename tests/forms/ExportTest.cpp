@@ -3,7 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/report/Band.h"
 #include "platform/report/Components.h"
 #include "platform/report/DataPipeline.h"
