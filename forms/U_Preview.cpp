@@ -118,7 +118,10 @@ QAction *separator(QWidget *window, QMenu *menu, const char *name)
 
 } // namespace
 
-TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
+TF_Preview *F_Preview = nullptr;
+
+TF_Preview::TF_Preview(QWidget *owner)
+    : ui::Form(owner)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setCaption(QStringLiteral("Visualização"));
