@@ -167,8 +167,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *owner) : lookup::Sea
     // Only a user's click runs the search, not a change made by the program.
     ui::bind(chkAtivos, &QCheckBox::clicked, this, &TF_PesquisaGlobal5Report::chkClick);
     ui::bind(chkInativos, &QCheckBox::clicked, this, &TF_PesquisaGlobal5Report::chkClick);
-    connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { ui::dispatch(cxGrid1, [&] { cxGrid1DBTableView1DblClick(cxGrid1); }); });
+    ui::bind(cxGrid1, &ui::TcxGrid::dblClick, this, &TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick);
     ui::bind(b_SelecionarTodos, &QToolButton::clicked, this,
              &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
     ui::bind(b_DesmarcarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);

@@ -264,7 +264,7 @@ public:
                                                       : int(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
-        if (column && !column->m_caption.isNull())
+        if (column && column->m_hasCaption)
             return column->m_caption;
         const int field = fieldOf(section);
         return field >= 0 && active() ? m_query->Fields(field).DisplayName() : QString();
@@ -411,6 +411,7 @@ void TcxGridDBColumn::SetFieldName(const QString &name)
 void TcxGridDBColumn::SetCaption(const QString &caption)
 {
     m_caption = caption;
+    m_hasCaption = true;
     changed();
 }
 
@@ -661,6 +662,13 @@ void TcxGrid::updateGeometries()
         m_footer->update();
     }
     m_inGeometry = false;
+}
+
+void TcxGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit dblClick();
 }
 
 void TcxGrid::scrollContentsBy(int dx, int dy)

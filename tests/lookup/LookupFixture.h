@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/SuiteDbDriver.h"
+#include "platform/ui/Form.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
@@ -78,7 +79,7 @@ inline void typeText(QWidget *w, const QString &text)
 }
 
 /// Runs `script` once `window` is shown and active (inside its modal loop). A script that leaves
-/// the window open is followed by a close, so that a failing test cannot hang.
+/// the window open is followed by a close (Cancel), so that a failing test cannot hang.
 inline void whenShown(QWidget *window, std::function<void()> script)
 {
     QTimer::singleShot(0, window, [window, script] {
@@ -87,9 +88,8 @@ inline void whenShown(QWidget *window, std::function<void()> script)
         if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
             ADD_FAILURE() << "window did not become active";
         script();
-        QTimer::singleShot(0, window, [window] {
-            if (window->isVisible())
-                window->close();
-        });
+        auto *form = qobject_cast<ui::Form *>(window);
+        if (form && form->IsModal() && form->ModalResult() == 0)
+            form->Close();
     });
 }
