@@ -78,6 +78,15 @@ inline void typeText(QWidget *w, const QString &text)
     }
 }
 
+/// Saves a picture of `window` as `name`.png when RFC_SCREENSHOT_DIR names a folder (for people
+/// who want to look at the dialogs; the tests check the pixels themselves).
+inline void keepPicture(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("RFC_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 /// Runs `script` once `window` is shown and active (inside its modal loop). A script that leaves
 /// the window open is followed by a close (Cancel), so that a failing test cannot hang.
 inline void whenShown(QWidget *window, std::function<void()> script)

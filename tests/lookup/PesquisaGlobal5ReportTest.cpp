@@ -220,6 +220,9 @@ TEST_F(PesquisaGlobal5Report, InactiveRowsAreRed)
         EXPECT_EQ(redPixels(0), 0) << "selected row";
         const QRect selected = g->visualRect(g->model()->index(0, 2));
         EXPECT_EQ(image.pixelColor(selected.left() + 1, selected.center().y()), QColor(10, 36, 106));
+        clickCheck(1);
+        clickCheck(4);
+        keepPicture(dialog, QStringLiteral("F_PesquisaGlobal5Report_marks"));
         ok();
     });
     open(marked, true);
