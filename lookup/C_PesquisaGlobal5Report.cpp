@@ -257,6 +257,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                 s = i;
             gridColumn(m_multi ? i : i + 1)->SetFieldName(name);
         }
+        if (!m_multi)
+            grdColunSelecionado->SetFieldName(QString());
         for (int c = (m_multi ? fields : fields + 1); c < kColumns; ++c)
             if (c != kFlagColumn || flag.isEmpty())
                 gridColumn(c)->SetFieldName(QString());
