@@ -10,7 +10,7 @@
 #include "lookup/LookupSearch.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PackGrid.h"
