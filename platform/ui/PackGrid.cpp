@@ -152,6 +152,7 @@ public:
     {
         beginResetModel();
         m_order.clear();
+        m_inverse.clear();
         for (TcxGridDBColumn *column : m_grid->m_columns) {
             const db::Field *field = active() && !column->m_fieldName.isEmpty()
                                          ? m_query->FindField(column->m_fieldName)
@@ -189,9 +190,7 @@ public:
     {
         if (data < 0 || data >= rowCount())
             return -1;
-        if (m_order.isEmpty())
-            return data;
-        return int(m_order.indexOf(data));
+        return m_order.isEmpty() ? data : m_inverse[data];
     }
 
     QList<int> displayOrder() const
@@ -321,6 +320,7 @@ public:
         const int field = fieldOf(column);
         if (column < 0 || field < 0) {
             m_order.clear();
+            m_inverse.clear();
         } else {
             QList<int> rows(m_query->RecordCount());
             std::iota(rows.begin(), rows.end(), 0);
@@ -332,6 +332,9 @@ public:
                                                    : lessThan(keys[size_t(b)], keys[size_t(a)]);
             });
             m_order = rows;
+            m_inverse.resize(rows.size());
+            for (int d = 0; d < rows.size(); ++d)
+                m_inverse[rows[d]] = d;
         }
         QModelIndexList after;
         for (int k = 0; k < before.size(); ++k)
@@ -343,7 +346,8 @@ public:
 private:
     TcxGrid *m_grid;
     QPointer<db::Query> m_query;
-    QList<int> m_order; // display row -> query row; empty while unsorted
+    QList<int> m_order;   // display row -> query row; empty while unsorted
+    QList<int> m_inverse; // query row -> display row, while sorted
 };
 
 // ---------------------------------------------------------------------------------------------
