@@ -3,7 +3,7 @@
 // and helpers to drive a modal dialog from inside its own event loop.
 
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
