@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
 #include "soap/Registration.h"
 
 #include <QApplication>
@@ -54,11 +55,12 @@ template <class T> struct SharedObject
 template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
-    // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
+    // F_Erro, DataModule_Library.
     fn(SharedObject<TF_PesquisaGlobal>{F_PesquisaGlobal});
     fn(SharedObject<TF_PesquisaGlobal2>{F_PesquisaGlobal2});
     fn(SharedObject<TF_PesquisaGlobal5>{F_PesquisaGlobal5});
     fn(SharedObject<TF_PesquisaGlobal5Report>{F_PesquisaGlobal5Report});
+    fn(SharedObject<TF_Erro>{F_Erro});
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }
 
@@ -128,6 +130,24 @@ TDataModule_Library &dataModule()
     return *DataModule_Library;
 }
 
+/// Makes the error window the application object's exception hook. The hook looks the window up
+/// each time, so a failure after the window is gone still reaches the default box.
+void installErrorWindow()
+{
+    ui::Application::instance()->setOnException([](QObject *sender, const std::exception &e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            ui::Application::instance()->ShowException(e);
+    });
+}
+
+/// Back to the default box: the hook must not outlive the error window.
+void removeErrorWindow()
+{
+    ui::Application::instance()->setOnException({});
+}
+
 void teardownAtExit(void *)
 {
     unload();
@@ -172,6 +192,7 @@ void dbSync(void *handle)
                                  "of the host's open database session");
     ui::Application *app = ui::Application::instance();
     app->MainWindow();
+    installErrorWindow();
 
     db::Database *database = dataModule().Database1;
     database->CloseDataSets();
@@ -208,6 +229,8 @@ void libExit()
     requireHostThread();
     if (state.released)
         return;
+    // Modeless windows stay until the library is unloaded; their failures get the default box.
+    removeErrorWindow();
     forEachSharedObject([](auto object) { object.destroy(); });
     state.released = true;
     armTeardown();
@@ -221,6 +244,7 @@ void unload()
     // Widgets can only be destroyed while a Qt application object exists; when the host already
     // destroyed its own, what is left can no longer be torn down safely and is left alone.
     if (QCoreApplication::instance()) {
+        removeErrorWindow();
         if (!state.released)
             forEachSharedObject([](auto object) { object.destroy(); });
         // The application object goes with everything it owns (modeless windows among them).
