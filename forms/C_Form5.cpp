@@ -26,7 +26,7 @@ constexpr int kBevelHeight = 3;
 constexpr char16_t kEnter = 0x0D;
 
 // A frame whose children sit at fixed places, as the tool-bar strip lays them out.
-class ToolBarStrip : public QFrame
+class ToolBarStripFrame : public QFrame
 {
 public:
     using QFrame::QFrame;
@@ -93,6 +93,83 @@ T *ancestorOrSelf(QWidget *w, QWidget *stop)
 
 } // namespace
 
+namespace form5 {
+
+ToolBarStrip buildToolBarStrip(QWidget *window)
+{
+    ToolBarStrip parts;
+    auto *strip = new ToolBarStripFrame(window);
+    parts.Panel_ToolBar = strip;
+    parts.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    parts.Panel_ToolBar->setFrameShape(QFrame::NoFrame);
+    parts.Panel_ToolBar->setFixedHeight(kStripHeight);
+    paintWhite(parts.Panel_ToolBar);
+
+    parts.Panel_TopToolBar = new QFrame(parts.Panel_ToolBar);
+    parts.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    parts.Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
+    paintWhite(parts.Panel_TopToolBar);
+
+    parts.ToolBar1 = new QToolBar(parts.Panel_ToolBar);
+    parts.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    parts.ToolBar1->setMovable(false);
+    parts.ToolBar1->setFloatable(false);
+    parts.ToolBar1->setIconSize(QSize(16, 16));
+    parts.ToolBar1->setContentsMargins(0, 0, 0, 0);
+    paintWhite(parts.ToolBar1);
+    parts.ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
+
+    parts.Bevel_Panel = new BottomLine(parts.Panel_ToolBar);
+    parts.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+
+    strip->top = parts.Panel_TopToolBar;
+    strip->bar = parts.ToolBar1;
+    strip->bevel = parts.Bevel_Panel;
+    return parts;
+}
+
+bool enterRule(QWidget *window, QChar &Key)
+{
+    if (Key != kEnter)
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window)
+        return false;
+    // An in-place cell editor belongs to its grid; a text's viewport to its text.
+    if (auto *grid = ancestorOrSelf<ui::TDBGrid>(focused, window)) {
+        const int columns = grid->ColumnCount();
+        if (columns > 0)
+            grid->SetSelectedIndex(grid->SelectedIndex() < columns - 1 ? grid->SelectedIndex() + 1 : 0);
+        return false; // the grid receives the key as well
+    }
+    if (ancestorOrSelf<QPlainTextEdit>(focused, window) || ancestorOrSelf<QTextEdit>(focused, window))
+        return false;
+    Key = QChar();
+    return true;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+void styleToolButton(QToolButton *button)
+{
+    button->setAutoRaise(true);
+    button->setFixedSize(65, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    setTextColour(button, QColor(0, 0, 128));
+}
+
+} // namespace form5
+
 TF_Global_Form5::TF_Global_Form5(QWidget *owner)
     : ui::Form(owner)
 {
@@ -108,29 +185,11 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner)
     setAutoFillBackground(true);
     setTextColour(this, Qt::white);
 
-    auto *strip = new ToolBarStrip(this);
-    Panel_ToolBar = strip;
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFrameShape(QFrame::NoFrame);
-    Panel_ToolBar->setFixedHeight(kStripHeight);
-    paintWhite(Panel_ToolBar);
-
-    Panel_TopToolBar = new QFrame(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
-    paintWhite(Panel_TopToolBar);
-
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    paintWhite(ToolBar1);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
-
-    Bevel_Panel = new BottomLine(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    const form5::ToolBarStrip strip = form5::buildToolBarStrip(this);
+    Panel_ToolBar = strip.Panel_ToolBar;
+    Panel_TopToolBar = strip.Panel_TopToolBar;
+    ToolBar1 = strip.ToolBar1;
+    Bevel_Panel = strip.Bevel_Panel;
 
     Panel_Separator_1 = new QFrame(ToolBar1);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
@@ -138,10 +197,6 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner)
     Panel_Separator_1->setFixedSize(1, 26);
     paintWhite(Panel_Separator_1);
     ToolBar1->addWidget(Panel_Separator_1);
-
-    strip->top = Panel_TopToolBar;
-    strip->bar = ToolBar1;
-    strip->bevel = Bevel_Panel;
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("ClientArea"));
@@ -162,11 +217,7 @@ void TF_Global_Form5::showEvent(QShowEvent *event)
 {
     if (!m_centred && !event->spontaneous()) {
         m_centred = true;
-        if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        form5::centreOnScreen(this);
     }
     ui::Form::showEvent(event);
 }
@@ -238,22 +289,8 @@ void TF_Single_Form5::FormDestroy(QObject *) {}
 
 void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
 {
-    if (Key != kEnter)
-        return;
-    QWidget *focused = QApplication::focusWidget();
-    if (!focused || focused->window() != this)
-        return;
-    // An in-place cell editor belongs to its grid; a text's viewport to its text.
-    if (auto *grid = ancestorOrSelf<ui::TDBGrid>(focused, this)) {
-        const int columns = grid->ColumnCount();
-        if (columns > 0)
-            grid->SetSelectedIndex(grid->SelectedIndex() < columns - 1 ? grid->SelectedIndex() + 1 : 0);
-        return; // the grid receives the key as well
-    }
-    if (ancestorOrSelf<QPlainTextEdit>(focused, this) || ancestorOrSelf<QTextEdit>(focused, this))
-        return;
-    Key = QChar();
-    focusNextPrevChild(true);
+    if (form5::enterRule(this, Key))
+        focusNextPrevChild(true);
 }
 
 void TF_Single_Form5::B_SairClick(QObject *) { Close(); }

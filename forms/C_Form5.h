@@ -9,6 +9,35 @@ class QAction;
 class QToolBar;
 class QToolButton;
 
+namespace form5 {
+
+/// The parts of the tool-bar strip that the library's windows share.
+struct ToolBarStrip
+{
+    QFrame *Panel_ToolBar = nullptr;
+    QFrame *Panel_TopToolBar = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QFrame *Bevel_Panel = nullptr;
+};
+
+/// Builds the white strip, 37 pixels high, closed by a line, as a child of `window`; the caller
+/// places `Panel_ToolBar` at the top of its layout.
+ToolBarStrip buildToolBarStrip(QWidget *window);
+
+/// The Enter rule for `Key` typed in `window`. Returns true when the focus is to move on to the
+/// next control (the key is then swallowed); a classic data grid steps to its next column and
+/// still receives the key; a multi-line text keeps the key for its line break.
+bool enterRule(QWidget *window, QChar &Key);
+
+/// Centres `window` on its screen.
+void centreOnScreen(QWidget *window);
+
+/// Gives a tool-bar button the family's look: flat, 65 x 26, bold navy caption, its hint as a
+/// tool tip, outside the focus order.
+void styleToolButton(QToolButton *button);
+
+} // namespace form5
+
 /// Root window of the family: a white tool-bar strip, 37 pixels high, closed by a line; the
 /// rest of the window (`ClientArea()`) belongs to the descendants.
 class TF_Global_Form5 : public ui::Form

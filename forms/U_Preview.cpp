@@ -117,6 +117,8 @@ QAction *separator(QWidget *window, QMenu *menu, const char *name)
 
 } // namespace
 
+TF_Preview *F_Preview = nullptr;
+
 TF_Preview::TF_Preview(QWidget *owner)
     : ui::Form(owner)
 {

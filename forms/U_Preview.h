@@ -77,3 +77,6 @@ public:
 protected:
     void DoShow() override;
 };
+
+/// The preview window that TF_Print_Form5::Preview shows; null while none is open.
+extern TF_Preview *F_Preview;

@@ -1,0 +1,104 @@
+#pragma once
+// Base of the report parameter windows: tool bar, click guard, preview hand-over and exports.
+
+#include "platform/ui/Form.h"
+
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QPrintDialog;
+class QPrinter;
+class QToolBar;
+class QToolButton;
+
+namespace lang {
+class Translator;
+}
+namespace report {
+class TppReport;
+}
+
+/// The report parameter window: "&Visualiza", "&Imprime" and "&Sair" on the family's tool bar,
+/// a guard that ignores a second click while a report is being produced, and the services that
+/// hand a report to the preview or export its data.
+class TF_Print_Form5 : public ui::Form
+{
+    Q_OBJECT
+
+public:
+    /// A click handler; `Sender` is the control that was clicked.
+    using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+    explicit TF_Print_Form5(QWidget *owner = nullptr);
+    ~TF_Print_Form5() override;
+
+    /// The area below the tool-bar strip, without a layout of its own.
+    QWidget *ClientArea() const { return m_client; }
+
+    /// The print dialog of B_ConfiguraClick (page-range choice on), made on first use.
+    QPrintDialog *PrintDialog1();
+
+    QFrame *Panel_ToolBar = nullptr;
+    QFrame *Panel_TopToolBar = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QFrame *Bevel_Panel = nullptr;
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Visualiza = nullptr;
+    QToolButton *B_Envia = nullptr;
+    lang::Translator *siLang_F_Print_Form5 = nullptr;
+    QToolButton *B_Exportar = nullptr;
+    QFrame *ToolButton1 = nullptr;
+
+    /// Binds the click handler that `button` carries until FormCreate puts the guard in front of
+    /// B_Visualiza and B_Imprime. The constructor binds B_VisualizaClick and B_ImprimeClick; a
+    /// descendant's constructor may bind others (for instance B_Imprime to its B_VisualizaClick).
+    void setOnClick(QToolButton *button, TNotifyEvent handler);
+    template <class W> void setOnClick(QToolButton *button, void (W::*handler)(QObject *))
+    {
+        W *window = static_cast<W *>(this);
+        setOnClick(button, [window, handler](QObject *Sender) { (window->*handler)(Sender); });
+    }
+    /// The click handler `button` carries (after FormCreate: the guard for the two guarded ones).
+    TNotifyEvent OnClick(QToolButton *button) const;
+
+    // Published handlers; descendants run the base's first in their own.
+    virtual void FormCreate(QObject *Sender);
+    virtual void FormShow(QObject *Sender);
+    /// The Enter rule of the family's windows.
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void B_VisualizaClick(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_ConfiguraClick(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void ToolButton6Click(QObject *Sender);
+
+    /// Shows `Report` in a new preview window (F_Preview), released when it closes or fails.
+    void Preview(QObject *Sender, report::TppReport *Report);
+
+protected:
+    void DoCreate() override;
+    void DoShow() override;
+    void DoKeyPress(QChar &key) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void VisualizaProtegido(QObject *Sender);
+    void ImprimeProtegido(QObject *Sender);
+    void runGuarded(QObject *Sender, const TNotifyEvent &child);
+    void runOnClick(QToolButton *button);
+
+    bool BotaoClicado = false;
+    TNotifyEvent EventoVisualizaFilho;
+    TNotifyEvent EventoImprimeFilho;
+
+    QWidget *m_client = nullptr;
+    QHash<QToolButton *, TNotifyEvent> m_onClick;
+    std::unique_ptr<QPrinter> m_printer;
+    QPrintDialog *m_printDialog = nullptr;
+    bool m_guardInstalled = false;
+    bool m_centred = false;
+};
