@@ -1,5 +1,7 @@
 #include "forms/NumEdit.h"
 
+#include "platform/ui/Dispatch.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -234,7 +236,7 @@ bool TNumEdit::CheckRange()
     if (FMinValue <= v && v <= FMaxValue)
         return true;
     if (OnOutOfRange)
-        OnOutOfRange(this);
+        ui::dispatch(this, [this] { OnOutOfRange(this); });
     else
         beep();
     selectAll();
@@ -372,8 +374,13 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     if (OnKeyDown) {
         int key = event->key();
-        OnKeyDown(this, key, event->modifiers());
-        if (key == 0) {
+        bool handled = false;
+        ui::dispatch(this, [&] {
+            OnKeyDown(this, key, event->modifiers());
+            handled = true;
+        });
+        // A failed handler ends the key's processing, as one that consumed it does.
+        if (key == 0 || !handled) {
             event->accept();
             return;
         }
@@ -384,8 +391,15 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QChar key = original;
-    if (OnKeyPress)
-        OnKeyPress(this, key);
+    if (OnKeyPress) {
+        bool handled = false;
+        ui::dispatch(this, [&] {
+            OnKeyPress(this, key);
+            handled = true;
+        });
+        if (!handled)
+            key = QChar();
+    }
     // A read-only edit keeps its text: the steps that rewrite it do not run.
     bool pending = !key.isNull() && filterKey(key)
         && (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
@@ -422,7 +436,7 @@ void TNumEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     m_entered = true;
     if (OnEnter)
-        OnEnter(this);
+        ui::dispatch(this, [this] { OnEnter(this); });
     selectAll();
     m_selectOnClick = event->reason() == Qt::MouseFocusReason;
     update();
@@ -442,7 +456,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     update();
     if (OnExit)
-        OnExit(this);
+        ui::dispatch(this, [this] { OnExit(this); });
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent *event)

@@ -53,6 +53,8 @@ public:
     /// OnOutOfRange (or beeps), selects all and takes the focus back.
     bool CheckRange();
 
+    // Handlers run through ui::dispatch: a failure reaches the application's exception hook, and a
+    // failed key handler ends that key's processing.
     TNotifyEvent OnOutOfRange;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;

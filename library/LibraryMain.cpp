@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
 #include "soap/Registration.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
     // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
+    fn(SharedObject<TF_Erro>{F_Erro});
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }
 
@@ -99,6 +101,24 @@ TDataModule_Library &dataModule()
     return *DataModule_Library;
 }
 
+/// Makes the error window the application object's exception hook. The hook looks the window up
+/// each time, so a failure after the window is gone still reaches the default box.
+void installErrorWindow()
+{
+    ui::Application::instance()->setOnException([](QObject *sender, const std::exception &e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            ui::Application::instance()->ShowException(e);
+    });
+}
+
+/// Back to the default box: the hook must not outlive the error window.
+void removeErrorWindow()
+{
+    ui::Application::instance()->setOnException({});
+}
+
 void teardownAtExit(void *)
 {
     unload();
@@ -140,6 +160,7 @@ void dbSync(void *handle)
     ensureLoaded();
     ui::Application *app = ui::Application::instance();
     app->MainWindow();
+    installErrorWindow();
 
     db::Database *database = dataModule().Database1;
     database->CloseDataSets();
@@ -171,6 +192,8 @@ void libExit()
     ensureLoaded();
     if (state.released)
         return;
+    // Modeless windows stay until the library is unloaded; their failures get the default box.
+    removeErrorWindow();
     forEachSharedObject([](auto object) { object.destroy(); });
     state.released = true;
     armTeardown();
@@ -184,6 +207,7 @@ void unload()
     // Widgets can only be destroyed while a Qt application object exists; when the host already
     // destroyed its own, what is left can no longer be torn down safely and is left alone.
     if (QCoreApplication::instance()) {
+        removeErrorWindow();
         if (!state.released)
             forEachSharedObject([](auto object) { object.destroy(); });
         // The application object goes with everything it owns (modeless windows among them).

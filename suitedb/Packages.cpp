@@ -18,6 +18,8 @@
 //                                  zelto_fis.inconsistencia_contabilizacao.
 // ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA
 //                                  clears the connected user's errors of that run.
+// RAISE_APPLICATION_ERROR(n, t)    fails the statement with "ORA-<-n>: t" for n in -20999..-20000
+//                                  (ORA-21000 for any other number), as PL/SQL's built-in does.
 // Functions called from queries only read; the procedures are the ones that write.
 
 #include "suitedb/Session_p.h"
@@ -162,6 +164,18 @@ const QHash<QString, Procedure>& packageProcedures()
          [](SessionContext& ctx, const QVariantList& args) {
              expectArgs(args, 0, "ZERA_INCONSISTENCIA");
              queryRaw(ctx.connection, QStringLiteral("DELETE FROM zelto_fis.erro_contabilizacao WHERE usuario = ?"), {ctx.user});
+         }},
+        {QStringLiteral("RAISE_APPLICATION_ERROR"),
+         [](SessionContext&, const QVariantList& args) {
+             // The optional third argument (keep the error stack) changes nothing here.
+             if (args.size() != 2 && args.size() != 3)
+                 expectArgs(args, 2, "RAISE_APPLICATION_ERROR");
+             bool ok = false;
+             const double number = args[0].toDouble(&ok);
+             if (!ok || args[0].isNull() || number != std::trunc(number) || number < -20999 || number > -20000)
+                 throw Error(21000, QStringLiteral("error number argument to raise_application_error of %1 is out of range")
+                                        .arg(args[0].toString()));
+             throw Error(int(-number), args[1].toString());
          }},
     };
     return procs;

@@ -1,9 +1,23 @@
 #include "platform/db/QueryModel.h"
 
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 
 namespace db {
+
+namespace {
+
+QueryModel::EditFailureHandler& editFailureHandler()
+{
+    static QueryModel::EditFailureHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void QueryModel::setEditFailureHandler(EditFailureHandler handler)
+{
+    editFailureHandler() = std::move(handler);
+}
 
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent)
 {
@@ -90,10 +104,23 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->CachedUpdates())
         return false;
     // Called from Qt's item delegates: a value the field cannot take must not unwind through
-    // the event loop; the edit is refused and the cell keeps its value.
+    // the event loop; the edit is refused and the cell keeps its value. The user learns why once
+    // the editor has closed, so that no window opens in the middle of the delegate's commit.
     try {
         m_query->setCell(index.row(), index.column(), value);
-    } catch (const EDatabaseError&) {
+    } catch (const std::exception&) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure = std::current_exception()] {
+                if (!editFailureHandler())
+                    return;
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& e) {
+                    editFailureHandler()(this, e);
+                }
+            },
+            Qt::QueuedConnection);
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <exception>
+#include <functional>
 
 namespace db {
 
@@ -10,8 +12,9 @@ class Query;
 
 /// Rows and fields of a query as a table. Display role: the field's display text; edit role: its
 /// value. Headers are the fields' display names. Cells are editable when the query has cached
-/// updates on; edits go to its local cache (a value the field cannot take is refused). Follows
-/// the query's opening, closing and row changes.
+/// updates on; edits go to its local cache (a value the field cannot take is refused, and the
+/// failure is reported to the edit-failure handler once the edit is over). Follows the query's
+/// opening, closing and row changes.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,6 +31,12 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    /// Receives the model whose edit was refused and the reason.
+    using EditFailureHandler = std::function<void(QObject* sender, const std::exception& failure)>;
+    /// Where refused edits are reported, for every model (the application object installs its
+    /// exception hook here). None: a refused edit only keeps the cell's value.
+    static void setEditFailureHandler(EditFailureHandler handler);
 
 private:
     void reset();

@@ -89,6 +89,13 @@ TEST_F(Cli, FailuresGoToStandardErrorWithNonZeroExit)
         {{QStringLiteral("query"), QStringLiteral("--db"), s_db, QStringLiteral("--user"), QStringLiteral("CONSULTA")}, "select 1 from dual",
          "ORA-01017"},
         {{QStringLiteral("query"), QStringLiteral("--db"), s_dir->filePath(QStringLiteral("nada"))}, "select 1 from dual", "ORA-12154"},
+        {{QStringLiteral("exec"), QStringLiteral("--db"), s_db}, "BEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'CTB_ONLINE lote 12 sem conta');\nEND;",
+         "ORA-20001: CTB_ONLINE lote 12 sem conta"},
+        {{QStringLiteral("exec"), QStringLiteral("--db"), s_db},
+         "BEGIN insert into zelto_fis.empresa (codigo_empresa, razao_social) values (9100, 'X'); raise_application_error(-20999, 'desfeito'); END;",
+         "ORA-20999: desfeito"},
+        {{QStringLiteral("exec"), QStringLiteral("--db"), s_db}, "BEGIN raise_application_error(-1, 'x'); END;",
+         "ORA-21000: error number argument to raise_application_error of -1 is out of range"},
         {{QStringLiteral("frobnicate"), QStringLiteral("--db"), s_db}, "", "unknown command"},
         {{QStringLiteral("query")}, "", "--db"},
     };
@@ -99,6 +106,10 @@ TEST_F(Cli, FailuresGoToStandardErrorWithNonZeroExit)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
+    // The raised error undid the block's insert.
+    const CliRun left = suitedb({QStringLiteral("query"), QStringLiteral("--db"), s_db},
+                                "select count(*) n from zelto_fis.empresa where codigo_empresa = 9100");
+    EXPECT_EQ(left.out.toStdString(), "N\n0\n");
 }
 
 TEST_F(Cli, HelpNamesTheCommands)

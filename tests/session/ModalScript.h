@@ -1,0 +1,65 @@
+#pragma once
+// Acts on modal windows from inside their loops, the way a user does while the caller is blocked.
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+/// Runs `action` once for every showing of a modal window, from inside that window's loop. A
+/// window still modal ten seconds after the action ran is closed, so a broken test fails instead
+/// of hanging; timedOut() then says so.
+class ModalResponder
+{
+public:
+    explicit ModalResponder(std::function<void(QWidget *)> action)
+        : m_action(std::move(action)), m_timer(std::make_unique<QTimer>())
+    {
+        m_timer->setInterval(5);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { poll(); });
+        m_timer->start();
+    }
+
+    /// Number of modal showings acted on.
+    int count() const { return m_count; }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) {
+            m_current = nullptr;
+            return;
+        }
+        if (w != m_current) {
+            m_current = w;
+            m_clock.start();
+            ++m_count;
+            // Keys go to the active window, as they do for a user looking at it.
+            w->activateWindow();
+            (void)QTest::qWaitForWindowActive(w, 2000);
+            m_action(w);
+            return;
+        }
+        if (m_clock.elapsed() > 10000) {
+            if (auto *form = qobject_cast<ui::Form *>(w)) {
+                m_timedOut = true;
+                form->setModalResult(ui::mrAbort);
+            }
+        }
+    }
+
+    std::function<void(QWidget *)> m_action;
+    std::unique_ptr<QTimer> m_timer;
+    QPointer<QWidget> m_current;
+    QElapsedTimer m_clock;
+    int m_count = 0;
+    bool m_timedOut = false;
+};
