@@ -2,6 +2,7 @@
 
 #include "suitedb/FinanceFunctions.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/StatementWatch.h"
 #include "suitedb/SubqueryCache.h"
 #include "suitedb/Values_p.h"
 #include "suitedb/sql/Lexer.h"
@@ -410,6 +411,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
 
 Result Session::execute(const QString& oracleSql, const Params& params)
 {
+    StatementWatch::notify(oracleSql);
     auto st = sql::parseStatement(oracleSql);
     d->params.clear();
     d->bindTypes.clear();

@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 
 #include <QImageReader>
+#include <cmath>
 
 namespace report {
 
@@ -22,8 +23,8 @@ DrawStyle textStyle(const TppCustomText &t)
     s.color = t.Font.Color;
     s.fill = t.Transparent ? QColor(Qt::transparent) : t.Color;
     s.align = Qt::AlignTop | (t.Alignment == taRightJustify ? Qt::AlignRight
-                              : t.Alignment == taCenter    ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft);
+                              : t.Alignment == taCenter     ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft);
     return s;
 }
 
@@ -61,13 +62,33 @@ QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, co
     return p->FieldValue(field);
 }
 
+// Lowers the font size of a text item until its text fits the item's width. Sizes step down by
+// tenths of a point from the proportional estimate, since hinted widths do not scale exactly.
+void shrinkToWidth(DrawItem &it, DrawStyle st, RenderContext &ctx)
+{
+    const double toMm = 25.4 / kReferenceDpi;
+    const double room = it.w * 0.98; // what the painter's own rounding may add
+    const double width = ctx.metrics(st).horizontalAdvance(it.text) * toMm;
+    if (width <= room || width <= 0)
+        return;
+    double size = std::floor(st.pointSize * room / width * 10.0) / 10.0;
+    for (; size > 0.5; size -= 0.1) {
+        st.pointSize = float(size);
+        if (ctx.metrics(st).horizontalAdvance(it.text) * toMm <= room)
+            break;
+    }
+    st.pointSize = float(std::max(size, 0.5));
+    it.style = quint16(ctx.style(st));
+}
+
 // Greedy word wrap at `width` millimetres; words longer than a line are broken between characters.
 QStringList wrapText(const QString &text, double widthMm, const QFontMetricsF &fm)
 {
     const double toMm = 25.4 / kReferenceDpi;
     auto fits = [&](const QString &s) { return fm.horizontalAdvance(s) * toMm <= widthMm + 1e-6; };
     QStringList out;
-    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
         const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
@@ -104,9 +125,15 @@ TppComponent::TppComponent(TppBand *band, const QString &name) : QObject(band)
         band->registerObject(this);
 }
 
-TppBand *TppComponent::Band() const { return qobject_cast<TppBand *>(parent()); }
+TppBand *TppComponent::Band() const
+{
+    return qobject_cast<TppBand *>(parent());
+}
 
-TppCustomReport *TppComponent::Report() const { return Band() ? Band()->Report() : nullptr; }
+TppCustomReport *TppComponent::Report() const
+{
+    return Band() ? Band()->Report() : nullptr;
+}
 
 void TppCustomText::render(RenderContext &ctx) const
 {
@@ -115,6 +142,8 @@ void TppCustomText::render(RenderContext &ctx) const
     ctx.elementHeight = Height;
     if (it.text.isEmpty() && Transparent)
         return;
+    if (ShrinkToFit)
+        shrinkToWidth(it, textStyle(*this), ctx);
     ctx.out->items.append(std::move(it));
 }
 
@@ -123,7 +152,10 @@ QVariant TppDBText::FieldValue() const
     return pipelineValue(*this, Pipeline, DataField, &m_column, &m_columnSerial);
 }
 
-QString TppDBText::Text() const { return formatValue(FieldValue(), DisplayFormat, BlankWhenZero); }
+QString TppDBText::Text() const
+{
+    return formatValue(FieldValue(), DisplayFormat, BlankWhenZero);
+}
 
 QString TppDBMemo::Text() const
 {
@@ -204,11 +236,14 @@ QString TppSystemVariable::Text() const
     const QDateTime now = QDateTime::currentDateTime();
     switch (VarType) {
     case vtPrintDateTime:
-        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : toQtDateMask(DisplayFormat));
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                    : toQtDateMask(DisplayFormat));
     case vtDate:
-        return now.toString(toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
+        return now.toString(
+            toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
     case vtTime:
-        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss")
+                                                    : toQtDateMask(DisplayFormat));
     default:
         return {};
     }
@@ -225,10 +260,12 @@ void TppSystemVariable::render(RenderContext &ctx) const
                                           : now.toString(toQtDateMask(DisplayFormat));
         break;
     case vtDate:
-        it.text = now.toString(toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
+        it.text = now.toString(
+            toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
         break;
     case vtTime:
-        it.text = now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
+        it.text =
+            now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
         break;
     case vtPageNo:
         it.field = DrawItem::PageNo;

@@ -61,6 +61,9 @@ public:
     QColor Color = Qt::white; // background when not transparent
     QString DisplayFormat;
     bool BlankWhenZero = false;
+    /// A single-line text wider than its box is drawn in a smaller font until it fits, so that it
+    /// is never cut and never runs over its neighbour.
+    bool ShrinkToFit = false;
     /// Text as it would print now (data elements read the current row of their pipeline).
     virtual QString Text() const = 0;
     void render(RenderContext &ctx) const override;
@@ -134,7 +137,11 @@ public:
     QString Text() const override;
 
     // Engine use.
-    void reset() { m_value = {}; m_count = 0; }
+    void reset()
+    {
+        m_value = {};
+        m_count = 0;
+    }
     void accumulate(const QVariant &v);
 
 private:

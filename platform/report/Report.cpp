@@ -3,6 +3,7 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <stdexcept>
 
 namespace report {
@@ -29,8 +31,8 @@ bool runPrintDialog(QPrinter &printer, int pageCount, bool allowToFile, int &fro
     QPrintDialog dlg(&printer);
     dlg.setMinMax(1, std::max(1, pageCount));
     dlg.setFromTo(1, std::max(1, pageCount));
-    QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintPageRange
-                                                    | QAbstractPrintDialog::PrintShowPageSize;
+    QAbstractPrintDialog::PrintDialogOptions opts =
+        QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize;
     if (allowToFile)
         opts |= QAbstractPrintDialog::PrintToFile;
     dlg.setOptions(opts);
@@ -46,8 +48,8 @@ bool runPrintDialog(QPrinter &printer, int pageCount, bool allowToFile, int &fro
 QPageLayout pageLayoutOf(const TppPrinterSetup &ps)
 {
     QPageSize size;
-    if (ps.PaperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0 && qFuzzyCompare(ps.PaperWidth, 210.0)
-        && qFuzzyCompare(ps.PaperHeight, 297.0))
+    if (ps.PaperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0 &&
+        qFuzzyCompare(ps.PaperWidth, 210.0) && qFuzzyCompare(ps.PaperHeight, 297.0))
         size = QPageSize(QPageSize::A4);
     else
         size = QPageSize(QSizeF(ps.PaperWidth, ps.PaperHeight), QPageSize::Millimeter, ps.PaperName);
@@ -131,9 +133,12 @@ void TppReport::generate()
     engine.onPageFinished = [this](int index) { emit pageGenerated(index); };
     m_generating = pages.get();
     try {
-        engine.run(); // on failure the previous pages stay as they were
+        engine.run();
     } catch (...) {
+        // A failed run leaves no pages: neither its own nor those of an earlier run, which no
+        // longer match what was asked for.
         m_generating = nullptr;
+        m_pages = std::make_unique<PageSet>();
         emit pagesGenerated(); // views drop what they showed of the failed run
         throw;
     }
@@ -156,35 +161,56 @@ void TppReport::Print()
     } else if (device.compare(QLatin1String("Printer"), Qt::CaseInsensitive) == 0) {
         generate();
         printPages(ShowPrintDialog);
-    } else if (device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0
-               || device.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
+    } else if (device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0 ||
+               device.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
         if (TextFileName.trimmed().isEmpty())
             throw std::runtime_error("Nome do arquivo PDF não informado");
         generate();
         writePdf(TextFileName);
     } else {
-        throw std::runtime_error(QStringLiteral("Dispositivo de impressão desconhecido: %1").arg(DeviceType).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Dispositivo de impressão desconhecido: %1").arg(DeviceType).toStdString());
     }
 }
 
 void TppReport::writePdf(const QString &fileName) const
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setTitle(PrinterSetup.DocumentName);
-    writer.setCreator(QStringLiteral("rfluxocaixa"));
-    writer.setPageLayout(pageLayoutOf(PrinterSetup));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName).toStdString());
-    const double k = writer.resolution() / 25.4;
-    for (int i = 0; i < m_pages->pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(*m_pages, i, painter, k, writer.resolution());
+    auto failed = [&](const QString &cause) {
+        return std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                      .arg(QDir::toNativeSeparators(fileName), cause)
+                                      .toStdString());
+    };
+    // The document goes to a temporary file beside the target, which replaces the target only
+    // when every byte was written; a failure leaves an existing file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(PrinterSetup.DocumentName);
+        writer.setCreator(QStringLiteral("rfluxocaixa"));
+        writer.setPageLayout(pageLayoutOf(PrinterSetup));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw failed(file.error() != QFileDevice::NoError
+                             ? file.errorString()
+                             : QStringLiteral("o documento não pôde ser iniciado"));
+        const double k = writer.resolution() / 25.4;
+        for (int i = 0; i < m_pages->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(*m_pages, i, painter, k, writer.resolution());
+        }
+        if (!painter.end())
+            throw failed(file.error() != QFileDevice::NoError
+                             ? file.errorString()
+                             : QStringLiteral("o documento não pôde ser concluído"));
     }
-    if (!painter.end())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName).toStdString());
+    if (file.error() != QFileDevice::NoError)
+        throw failed(file.errorString());
+    if (!file.commit())
+        throw failed(file.errorString());
 }
 
 void TppReport::printPagesOn(QPrinter &printer, int from, int to) const
@@ -212,8 +238,8 @@ void TppReport::printPagesOn(QPrinter &printer, int from, int to) const
 bool TppReport::printPages(bool withDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!PrinterSetup.PrinterName.isEmpty()
-        && PrinterSetup.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+    if (!PrinterSetup.PrinterName.isEmpty() &&
+        PrinterSetup.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
         printer.setPrinterName(PrinterSetup.PrinterName);
     printer.setDocName(PrinterSetup.DocumentName);
     printer.setFullPage(true);
@@ -228,10 +254,19 @@ bool TppReport::printPages(bool withDialog)
     return true;
 }
 
-void TppReport::attachViewer(TppViewer *v) { m_viewer = v; }
+void TppReport::attachViewer(TppViewer *v)
+{
+    m_viewer = v;
+}
 
-TppViewer *TppReport::viewer() const { return m_viewer; }
+TppViewer *TppReport::viewer() const
+{
+    return m_viewer;
+}
 
-void TppReport::setPrintDialogHook(PrintDialogHook hook) { dialogHook() = std::move(hook); }
+void TppReport::setPrintDialogHook(PrintDialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
 
 } // namespace report
