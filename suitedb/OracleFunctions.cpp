@@ -34,6 +34,16 @@ QString text(sqlite3_value* v)
     }
 }
 
+// A number converted to text implicitly (UPPER, LOWER, LIKE, ||, TO_CHAR without a format) is
+// written with the session's decimal separator, as Oracle writes it.
+QString sessionText(sqlite3_context* c, sqlite3_value* v)
+{
+    QString t = text(v);
+    if (isNumeric(v))
+        t.replace(QLatin1Char('.'), context(c)->nls.decimalSeparator);
+    return t;
+}
+
 void resultText(sqlite3_context* c, const QString& s)
 {
     if (s.isEmpty()) { // Oracle's empty string is NULL
@@ -135,7 +145,7 @@ ORA_FN(fnToChar)
     guarded(c, [&] {
         if (isNull(argv[0])) { sqlite3_result_null(c); return; }
         if (argc == 1 || isNull(argv[1])) {
-            resultText(c, text(argv[0]));
+            resultText(c, sessionText(c, argv[0]));
             return;
         }
         const auto n = number(c, argv[0]);
@@ -145,7 +155,7 @@ ORA_FN(fnToChar)
 
 ORA_FN(fnConcat)
 {
-    resultText(c, text(argv[0]) + text(argv[1]));
+    resultText(c, sessionText(c, argv[0]) + sessionText(c, argv[1]));
 }
 
 // Oracle's equality for DECODE: NULL matches NULL; numbers compare by value.
@@ -285,8 +295,8 @@ ORA_FN(fnSqrt)
     });
 }
 
-ORA_FN(fnUpper) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, text(argv[0]).toUpper()); }
-ORA_FN(fnLower) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, text(argv[0]).toLower()); }
+ORA_FN(fnUpper) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, sessionText(c, argv[0]).toUpper()); }
+ORA_FN(fnLower) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, sessionText(c, argv[0]).toLower()); }
 ORA_FN(fnInitcap)
 {
     QString s = text(argv[0]).toLower();
@@ -469,7 +479,7 @@ ORA_FN(fnLike)
                 throw Error(1425, QStringLiteral("escape character must be character string of length 1"));
             esc = e[0];
         }
-        sqlite3_result_int(c, likeMatch(text(argv[1]), 0, text(argv[0]), 0, esc, argc > 2) ? 1 : 0);
+        sqlite3_result_int(c, likeMatch(sessionText(c, argv[1]), 0, sessionText(c, argv[0]), 0, esc, argc > 2) ? 1 : 0);
     });
 }
 

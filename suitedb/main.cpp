@@ -205,9 +205,11 @@ int main(int argc, char** argv)
             }
             auto session = Session::login(db, user, password);
             QString statement = text.trimmed();
-            // A file may end a lone query with ';' or '/', as SQL*Plus scripts do.
-            if (statement.endsWith(QLatin1Char('/')))
-                statement.chop(1);
+            // A file may end a lone query with ';' or '/', as SQL*Plus scripts do. Only a '/' alone
+            // on the last line ends it: one that closes a comment belongs to the statement.
+            const int lastBreak = int(statement.lastIndexOf(QLatin1Char('\n')));
+            if (statement.mid(lastBreak + 1).trimmed() == QLatin1String("/"))
+                statement = statement.left(lastBreak + 1).trimmed();
             const Result r = session->execute(statement, params);
             if (command == QLatin1String("query")) {
                 QStringList header;
