@@ -7,8 +7,10 @@
 #endif
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
+#include "reports/U_RFluxoCaixaDiarioRealizado.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "session/U_Erro.h"
 #include "soap/Registration.h"
 
@@ -46,6 +48,7 @@ template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
     // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
+    fn(SharedObject<TF_PesquisaGlobal5>{F_PesquisaGlobal5});
     fn(SharedObject<TF_Erro>{F_Erro});
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }
@@ -179,12 +182,14 @@ void dbSync(void *handle)
     armTeardown();
 }
 
-void showReport(bool /*modal*/)
+void showReport(bool modal)
 {
     ensureLoaded();
-    throw std::runtime_error(
-        "librfluxocaixa: the report window \"Relatório Fluxo de Caixa Realizado\" is not "
-        "available in this build");
+    dataModule();
+    // The application object owns the window: a modeless one goes with it at unload at the latest.
+    F_RFluxoCaixaDiarioRealizado = ui::Application::instance()->CreateForm<TF_RFluxoCaixaDiarioRealizado>();
+    F_RFluxoCaixaDiarioRealizado->Exibe(modal);
+    armTeardown();
 }
 
 void libExit()
