@@ -282,7 +282,14 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (Executed || !ppViewer1->Report())
         return;
-    ppViewer1->Report()->PrintToDevices();
+    try {
+        ppViewer1->Report()->PrintToDevices();
+    } catch (...) {
+        // Nothing of a failed run stays on screen: the window closes and the failure goes on to
+        // the error window.
+        Close();
+        throw;
+    }
     Executed = true;
 }
 
