@@ -49,9 +49,13 @@ lpadmin -p "$queue" -E -v "cups-pdf:/${queue}" -P "$ppd" >"$work/lpadmin.log" 2>
   || skip "the queue cannot be added: $(cat "$work/lpadmin.log")"
 
 rm -rf "$db"
+report=(--batch --db "$db" --from 01/03/2026 --to 31/03/2026 --base 31/03/2026 --layout analitico)
+# The same report to a file first: the pages the printer must receive.
+"$host" "${report[@]}" --pdf "$work/expected.pdf" >"$work/expected.out" 2>&1 \
+  || { cat "$work/expected.out"; echo "the report could not be written to PDF"; exit 1; }
+expected_pages=$(pdfinfo "$work/expected.pdf" | awk '/^Pages:/ {print $2}')
 set +e
-PRINTER="$queue" "$host" --batch --db "$db" --from 01/03/2026 --to 31/03/2026 --base 31/03/2026 \
-  --layout analitico --print >"$work/host.out" 2>"$work/host.err"
+PRINTER="$queue" "$host" "${report[@]}" --print >"$work/host.out" 2>"$work/host.err"
 rc=$?
 set -e
 cat "$work/host.out" "$work/host.err"
@@ -68,8 +72,8 @@ done
 info=$(pdfinfo "$pdf")
 echo "$info"
 pages=$(echo "$info" | awk '/^Pages:/ {print $2}')
-[ "${pages:-0}" -ge 1 ] || { echo "the printed PDF has no pages"; exit 1; }
-text=$(pdftotext -layout "$pdf" - 2>/dev/null)
-echo "$text" | grep -q "Fluxo de Caixa Realizado Analítico" || { echo "title missing from the printed pages"; exit 1; }
-echo "$text" | grep -q "Página 1 de ${pages}" || { echo "'Página 1 de ${pages}' missing"; exit 1; }
+[ "${pages:-0}" -eq "$expected_pages" ] || { echo "printed ${pages:-0} pages, the report has $expected_pages"; exit 1; }
+# The queue's PDF keeps the job's title (the report's document name); its text went through
+# PostScript with fonts that no longer map to characters, so the title is read from the metadata.
+echo "$info" | grep -q "^Title:.*Relat" || { echo "the printed job is not the report"; exit 1; }
 echo "printed $pages pages to $pdf"
