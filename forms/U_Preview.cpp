@@ -285,8 +285,8 @@ void TF_Preview::NumEdit1Enter(QObject *)
     try {
         ppViewer1->Report()->PrintToDevices();
     } catch (...) {
-        // Nothing of a failed run stays on screen: the window closes and the failure goes on to
-        // the error window.
+        // Nothing of a failed run stays on screen: the window closes and the failure goes on (a
+        // failing band event has already been reported and arrives as the silent abort).
         Close();
         throw;
     }

@@ -14,6 +14,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/ReportStatements.h"
 #include "reports/U_RFluxoCaixaDiarioRealizado.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
@@ -29,6 +30,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,6 +58,7 @@ struct Seen
     int previews = 0;
     int previewPages = 0;
     int printDialogs = 0;
+    int previewsClosedByUser = 0;
 };
 
 class ReportWindowTest : public ::testing::Test
@@ -132,15 +135,27 @@ protected:
         return ModalResponder([this](QWidget *w) {
             if (auto *preview = qobject_cast<TF_Preview *>(w)) {
                 ++seen.previews;
-                // The preview generates the report once its page box has the focus.
-                QTRY_VERIFY_WITH_TIMEOUT(preview->Executed || !preview->isVisible(), 20000);
-                seen.previewPages = window->Relatorio->ppReport()->PageCount();
-                preview->Close();
+                closeOnceDrawn(preview);
             } else if (w == F_Erro) {
                 seen.errors << F_Erro->Memo1->toPlainText();
                 F_Erro->setModalResult(ui::mrOk);
             }
         });
+    }
+
+    /// The preview generates the report once its page box has the focus; it is closed after that
+    /// from its own timer, so that the responder stays free for an error window meanwhile.
+    void closeOnceDrawn(TF_Preview *preview)
+    {
+        auto *timer = new QTimer(preview);
+        QObject::connect(timer, &QTimer::timeout, preview, [this, preview] {
+            if (!preview->Executed || !preview->isVisible())
+                return;
+            seen.previewPages = window->Relatorio->ppReport()->PageCount();
+            ++seen.previewsClosedByUser;
+            preview->Close();
+        });
+        timer->start(10);
     }
 
     void setPeriod(const QString &from, const QString &to)
@@ -492,6 +507,38 @@ TEST_F(ReportWindowTest, VisualizaPreviewsImprimePrintsAndADoubleClickRunsOnce)
         ui::Application::instance()->ProcessMessages();
     }
     EXPECT_EQ(inner, 1);
+}
+
+TEST_F(ReportWindowTest, DatabaseFaultInTheThirdBlockLeavesNothingShownOrPrinted)
+{
+    setPeriod(QStringLiteral("01/03/2026"), QStringLiteral("30/04/2026"));
+    window->TavrinRadioGroup1->setItemIndex(1);
+    const QString saldo = reports::qSaldoSql().left(60);
+    for (QToolButton *button : {window->B_Visualiza, window->B_Imprime}) {
+        seen = {};
+        {
+            suitedb::StatementWatch watch(saldo, 3);
+            auto responder = closer();
+            QTest::mouseClick(button, Qt::LeftButton);
+            ui::Application::instance()->ProcessMessages();
+            EXPECT_EQ(watch.count(), 3) << button->objectName().toStdString();
+        }
+        const bool visualiza = button == window->B_Visualiza;
+        EXPECT_EQ(seen.errors.size(), 1) << button->objectName().toStdString();
+        // The failed run closed its preview itself; none is left.
+        EXPECT_EQ(seen.previews, visualiza ? 1 : 0);
+        EXPECT_EQ(seen.previewsClosedByUser, 0);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TF_Preview *>(top) && top->isVisible());
+        EXPECT_EQ(seen.printDialogs, 0) << "nothing goes to the printer";
+        EXPECT_FALSE(window->Relatorio->Q_Relatorio()->Active());
+    }
+    // The guard is free and the next run gives the whole report.
+    seen = {};
+    click(window->B_Visualiza);
+    EXPECT_EQ(seen.previews, 1);
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_GT(seen.previewPages, 3);
 }
 
 } // namespace
