@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -244,7 +245,9 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
     ui::bind(SpeedButton2, &QToolButton::clicked, this, &TF_RFluxoCaixaDiarioRealizado::SpeedButton2Click);
     ui::bind(TavrinRadioGroup1, &ui::TRadioGroup::changed, this,
              &TF_RFluxoCaixaDiarioRealizado::TavrinRadioGroup1PropertiesChange);
-    resize(qMax(width(), 520), qMax(height(), 330));
+    // A fixed-border window, as the base is, sized to hold every control.
+    const QSize needed = layout() ? layout()->sizeHint() : sizeHint();
+    setFixedSize(qMax(needed.width(), 540), qMax(needed.height(), 330));
 }
 
 bool TF_RFluxoCaixaDiarioRealizado::eventFilter(QObject *watched, QEvent *event)
