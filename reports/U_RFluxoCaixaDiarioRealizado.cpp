@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 TF_RFluxoCaixaDiarioRealizado *F_RFluxoCaixaDiarioRealizado = nullptr;
 
@@ -522,6 +523,15 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     m_lastPages = 0;
     if (pages <= 0)
         return 0;
+    // The temporary file was made private; the report gets the permissions of the file it replaces,
+    // or those a new file gets.
+    if (target.exists()) {
+        partial.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~mask);
+    }
     // rename() replaces the target in one step: a reader sees the old file or the whole new one.
     if (std::rename(QFile::encodeName(partial.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
