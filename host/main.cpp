@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <memory>
 
-#ifndef RFC_DEFAULT_LIBRARY
-#define RFC_DEFAULT_LIBRARY ""
+#ifndef RFC_LIBRARY_FROM_BINDIR
+#define RFC_LIBRARY_FROM_BINDIR "../lib"
 #endif
 
 namespace {
@@ -48,10 +48,16 @@ bool headless()
 
 QString defaultLibraryPath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/librfluxocaixa.so");
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QStringLiteral(RFC_DEFAULT_LIBRARY);
+    // Beside the program, in the installed library folder, or in the build tree's library folder;
+    // all relative to the program, so an installed host never reaches into a build tree.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString candidates[] = {dir + QStringLiteral("/librfluxocaixa.so"),
+                                  dir + QStringLiteral("/" RFC_LIBRARY_FROM_BINDIR "/librfluxocaixa.so"),
+                                  dir + QStringLiteral("/../library/librfluxocaixa.so")};
+    for (const QString &candidate : candidates)
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).absoluteFilePath();
+    return candidates[1];
 }
 
 Options parseOptions(const QApplication &app, bool forcedBatch)

@@ -1,10 +1,11 @@
 // The three functions a host program calls. They catch nothing: a failure inside them reaches the
 // host as a C++ exception derived from std::exception whose what() is the message.
 #include "library/LibraryMain.h"
+#include "library/rfluxocaixa.h"
 
 #include <cstdint>
 
-#define RFC_EXPORT extern "C" __attribute__((visibility("default")))
+#define RFC_EXPORT extern "C" RFLUXOCAIXA_API
 
 RFC_EXPORT void DBSync(std::int32_t /*unused*/, void *handle, std::int32_t /*unused*/)
 {

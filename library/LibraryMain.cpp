@@ -2,9 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
-#ifdef RFC_HAVE_SUITEDB
-#include "platform/db/SuiteDbDriver.h"
-#endif
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
 #include "reports/U_RFluxoCaixaDiarioRealizado.h"
@@ -17,7 +15,9 @@
 #include <QApplication>
 #include <QFile>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <utility>
 
 extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
 extern "C" void *__dso_handle;
@@ -33,14 +33,18 @@ namespace {
 template <class T> struct SharedObject
 {
     T *&reference;
-    void create() { reference = ui::Application::instance()->CreateForm<T>(); }
+    // Owned by the library's hidden application window, so that a host finds them by name among its
+    // top-level widgets' children (windows are owned by it anyway).
+    void create()
+    {
+        ui::Application *app = ui::Application::instance();
+        reference = app->CreateForm<T>(app->MainWindow());
+    }
     void destroy()
     {
         // The library-wide reference is cleared before the object goes, so nothing reaches a
         // half-destroyed object through it.
-        T *object = reference;
-        reference = nullptr;
-        delete object;
+        std::unique_ptr<T> object(std::exchange(reference, nullptr));
     }
 };
 
@@ -148,9 +152,7 @@ void ensureLoaded()
 
     // Initialisation of the modules: the SOAP contract registrations, then the database driver.
     soap::registerAll();
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>());
-#endif
 
     // The main block.
     forEachSharedObject([](auto object) { object.create(); });
@@ -219,9 +221,7 @@ void unload()
         delete ui::Application::instance();
     }
     state.released = false;
-#ifdef RFC_HAVE_SUITEDB
     db::setDefaultDriver(nullptr);
-#endif
     soap::releaseAll();
     delete state.ownApplication;
     state.ownApplication = nullptr;

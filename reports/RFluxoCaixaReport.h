@@ -6,6 +6,13 @@
 //   - RFluxoCaixaValues: what the events read from the window (implemented by the window);
 //   - RFluxoCaixaReport: ppReport(), Q_Relatorio()/Q_Saldo()/Q_SaldoFinal(), openRelatorio(),
 //     applyLayout(), ppReportBeforePrint(), ppGroupHeaderBand3BeforePrint().
+// A run, as the window makes it:
+//   RFluxoCaixaReport rep(&values, window);      // values: the window's RFluxoCaixaValues
+//   if (!rep.openRelatorio()) { /* no data */ }  // or bind and open Q_Relatorio() itself
+//   rep.applyLayout(layoutIndex, checkBoxChecked);
+//   rep.ppReport()->DeviceType = "Screen";        // "Printer", "PDFFile" (+ TextFileName)
+//   rep.ppReport()->Print();                      // a failed event: shown once, ui::EAbort, no pages
+//   rep.Q_Relatorio()->Close();
 
 #include "reports/ReportStatements.h"
 

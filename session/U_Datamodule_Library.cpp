@@ -155,3 +155,19 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
     q.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.ExecSQL();
 }
+
+QStringList TDataModule_Library::sessionParameters() const
+{
+    QStringList lines = Database1->Params().lines();
+    for (QString &line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
+            line = line.left(eq + 1) + QStringLiteral("****");
+    }
+    return lines;
+}
+
+int TDataModule_Library::activeLanguage() const
+{
+    return siLangDispatcher_Main->ActiveLanguage();
+}

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -20,6 +21,11 @@ class Dispatcher;
 class TDataModule_Library : public QObject
 {
     Q_OBJECT
+    /// Database1's parameter lines as the last DBSync left them, PASSWORD values masked; read by
+    /// hosts and tests through the meta-object.
+    Q_PROPERTY(QStringList sessionParameters READ sessionParameters)
+    /// The interface language the dispatcher runs in (1 Portuguese, 2 Spanish, 3 English).
+    Q_PROPERTY(int activeLanguage READ activeLanguage)
 public:
     explicit TDataModule_Library(QObject *owner = nullptr);
     ~TDataModule_Library() override;
@@ -46,6 +52,9 @@ public:
     void loadLocalizer(const QString &path);
     /// The translation file of the grid pack: "traducaodevexpress.ini" in the host program's folder.
     static QString localizerFilePath();
+
+    QStringList sessionParameters() const;
+    int activeLanguage() const;
 };
 
 extern TDataModule_Library *DataModule_Library;

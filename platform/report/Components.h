@@ -137,11 +137,7 @@ public:
     QString Text() const override;
 
     // Engine use.
-    void reset()
-    {
-        m_value = {};
-        m_count = 0;
-    }
+    void reset() { m_value = {}; m_count = 0; }
     void accumulate(const QVariant &v);
 
 private:

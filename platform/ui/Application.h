@@ -75,12 +75,10 @@ T* Application::CreateForm(QObject* owner)
         object = new T(owner ? owner : this);
     }
     if constexpr (detail::HasAfterConstruction<T>) {
-        try {
-            object->AfterConstruction();
-        } catch (...) {
-            delete object;
-            throw;
-        }
+        // A creation handler that fails takes the half-made object with it.
+        std::unique_ptr<T> made(object);
+        made->AfterConstruction();
+        return made.release();
     }
     return object;
 }

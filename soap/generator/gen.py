@@ -11,8 +11,8 @@ import json
 import os
 import sys
 
-MODULE_ORDER = ['WS_CEP', 'WSIntegracaoRavex', 'WSIntegracaoSafeTrace', 'WSCargas', 'WSNFe', 'WSCTe', 'WSMDFe',
-                'InvoiceCareServices1', 'WS_MDE', 'U_RoterizacaoVisilogWS', 'WS_PamCard', 'U_AverbacaoSeguroATM']
+# The modules in load order come from the catalogue's modules.json (the build reads the same list).
+MODULE_ORDER = []
 TRANSPORT = {'C': 'WSCargas', 'N': 'WSNFe', 'T': 'WSCTe', 'M': 'WSMDFe'}
 LETTERS = ['C', 'N', 'T', 'M']
 PRIMITIVES = {'string': 'String', 'int': 'Int', 'long': 'Long', 'double': 'Double', 'boolean': 'Boolean',
@@ -427,6 +427,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     src, out = argv[1], argv[2]
+    MODULE_ORDER[:] = load(src, 'modules.json')['loadOrder']
     deployment = load(src, 'deployment.json')
     if len(deployment['TipoIntegracao']) != 117:
         raise CatalogueError('TipoIntegracao must have 117 identifiers')

@@ -2,12 +2,14 @@
 // A host as the suite writes one: its own database session, the session rows, and the library loaded
 // with dlopen and driven only through its three exports.
 
+#include "HostDatabase.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
-#include <QRandomGenerator>
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,10 +18,9 @@ class HostFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = QStringLiteral("P%1").arg(QRandomGenerator::global()->generate());
-        database->addUser(QStringLiteral("HOST"), password, true);
-        session = std::make_unique<rfc::host::HostSession>(database, QStringLiteral("HOST"), password);
+        rfc::test::HostDatabase made;
+        database = made.database;
+        session = std::move(made.host);
     }
 
     std::unique_ptr<rfc::host::PluginLibrary> load()
@@ -42,6 +43,16 @@ protected:
         for (const auto &row : result.rows)
             names << row.value(0).toString();
         return names;
+    }
+
+    /// An object of the loaded library found by name below the process's top-level widgets (the
+    /// library's shared objects live under its hidden application window).
+    static QObject *libraryObject(const QString &name)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QObject *found = top->findChild<QObject *>(name))
+                return found;
+        return nullptr;
     }
 
     std::shared_ptr<suitedb::Database> database;

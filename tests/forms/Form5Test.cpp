@@ -4,7 +4,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PackGrid.h"
-#include "tests/forms/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>

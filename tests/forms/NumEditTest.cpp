@@ -1,5 +1,5 @@
 #include "forms/NumEdit.h"
-#include "tests/forms/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QClipboard>

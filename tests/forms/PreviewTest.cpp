@@ -3,7 +3,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
-#include "tests/forms/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,28 +6,36 @@
 #include "CashFlowFixture.h"
 #include "PdfWords.h"
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
+#include "platform/report/PageSet.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "session/U_Datamodule_Library.h"
 #include "suitedb/Database.h"
+#include "suitedb/DemoData.h"
 #include "suitedb/Session.h"
 #include "suitedb/StatementWatch.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace cashflow_test;
+using report::DrawItem;
+using report::PageSet;
 
 namespace {
 
@@ -163,10 +171,25 @@ struct Layout
     bool byDate; // " Visualiza Valores por Data"
 };
 
-// The lines the report must print, built from the model's rows and the fixture's balances.
-QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l)
+// Where the lines of a run come from: the model of a fixture, or (demo data) the statements.
+struct Source
 {
-    const QList<ReportRow> rows = expectedReport(f, p);
+    QList<ReportRow> rows;
+    std::function<QList<BalanceRow>(int)> balances;
+    std::function<std::optional<ClosingRow>(int)> closing;
+};
+
+Source modelSource(const Fixture &f, const Params &p)
+{
+    return {expectedReport(f, p), [f, p](int q) { return expectedBalances(f, p, q); },
+            [f, p](int q) { return expectedClosing(f, p, q); }};
+}
+
+// The lines the report must print: the rows in their groups, the groups' sums added up here,
+// the bank lines with their sums and the closing line.
+QList<Expected> expectedLines(const Source &src, const Layout &l)
+{
+    const QList<ReportRow> &rows = src.rows;
     QList<Expected> out;
     const bool analitico = l.index != 0;
     auto add = [](Sums &a, const Sums &b) {
@@ -225,7 +248,7 @@ QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l
                 out.append({Expected::Cells, 2, QString(), cellTexts(typeSums, l.byDate),
                             QStringLiteral("sums of ") + r.descricaoTipo});
         }
-        const QList<BalanceRow> balances = expectedBalances(f, p, q);
+        const QList<BalanceRow> balances = src.balances(q);
         if (!balances.isEmpty()) {
             out.append({Expected::Header, 1, QStringLiteral("Banco"), {}, QStringLiteral("bank title")});
             Sums total{};
@@ -238,7 +261,7 @@ QList<Expected> expectedLines(const Fixture &f, const Params &p, const Layout &l
             out.append(
                 {Expected::Cells, 1, QString(), cellTexts(total, l.byDate), QStringLiteral("bank sums")});
         }
-        if (const auto closing = expectedClosing(f, p, q)) {
+        if (const auto closing = src.closing(q)) {
             Sums s{};
             for (int k = 0; k < 15; ++k)
                 s[k] = closing->data[k];
@@ -338,6 +361,15 @@ protected:
         r.ppReport()->DeviceType = QStringLiteral("PDFFile");
         r.ppReport()->TextFileName = path;
         r.ppReport()->Print();
+        // To look at the pages: RFC_REPORT_PDF_DIR keeps a copy of every PDF the tests write.
+        if (const QString keep = qEnvironmentVariable("RFC_REPORT_PDF_DIR"); !keep.isEmpty()) {
+            const QString copy = QDir(keep).filePath(
+                QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    .replace(QLatin1Char('/'), QLatin1Char('_')) +
+                QLatin1Char('_') + name);
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+        }
         return path;
     }
 
@@ -356,8 +388,10 @@ protected:
 
     // Walks the body lines against the expected ones. On every page after the first, the headers
     // of the groups that continue must come first, again.
-    void expectLines(const QList<ReadLine> &read, const QList<Expected> &expected, const Grid &g)
+    QList<pdfwords::Line> expectLines(const QList<ReadLine> &read, const QList<Expected> &expected,
+                                      const Grid &g)
     {
+        QList<pdfwords::Line> matched;
         QList<Expected> open; // headers printed and not yet closed, outermost first
         int r = 0, page = 0;
         auto matches = [&](const Expected &e, const pdfwords::Line &line, std::string *why) {
@@ -386,7 +420,20 @@ protected:
         };
         for (int i = 0; i < expected.size(); ++i) {
             const Expected &e = expected[i];
-            ASSERT_LT(r, read.size()) << "the report ends before " << e.where.toStdString();
+            // A line of sums that are all zero prints nothing a reader can see.
+            const bool invisible =
+                e.kind == Expected::Cells && e.text.isEmpty() &&
+                std::all_of(e.cells.begin(), e.cells.end(), [](const QString &c) { return c.isEmpty(); });
+            if (invisible) {
+                matched << pdfwords::Line{};
+                while (!open.isEmpty() && open.last().level >= e.level + (e.level == 1 ? 1 : 0))
+                    open.removeLast();
+                continue;
+            }
+            if (r >= read.size()) {
+                ADD_FAILURE() << "the report ends before " << e.where.toStdString();
+                return matched;
+            }
             if (e.kind == Expected::Header && e.level != 1)
                 while (!open.isEmpty() && open.last().level >= e.level)
                     open.removeLast();
@@ -394,13 +441,17 @@ protected:
                 page = read[r].page;
                 for (const Expected &h : std::as_const(open)) {
                     std::string why;
-                    ASSERT_LT(r, read.size());
+                    if (r >= read.size())
+                        return matched;
                     EXPECT_TRUE(matches(h, read[r].line, &why))
                         << "page " << page + 1 << " does not repeat the header " << h.where.toStdString()
                         << ": " << why;
                     ++r;
                 }
-                ASSERT_LT(r, read.size()) << "the report ends before " << e.where.toStdString();
+                if (r >= read.size()) {
+                    ADD_FAILURE() << "the report ends before " << e.where.toStdString();
+                    return matched;
+                }
             }
             std::string why;
             // A description of several lines is read as several lines; join them.
@@ -421,6 +472,7 @@ protected:
             }
             EXPECT_TRUE(matches(e, line, &why))
                 << "at " << e.where.toStdString() << " (page " << read[r].page + 1 << "): " << why;
+            matched << line;
             ++r;
             // Keep the stack of open headers: a header closes what is at its level or inside it,
             // a line of sums or of the bank area closes what lies inside its group.
@@ -435,6 +487,45 @@ protected:
         }
         EXPECT_EQ(r, read.size()) << "lines left over, the first: "
                                   << (r < read.size() ? read[r].line.text().toStdString() : std::string());
+        return matched;
+    }
+
+    // For every block and every column (15 days and the total), as printed: "Saldo Final" equals
+    // the bank sums plus the sums of the types. `expected` and `matched` come from expectLines.
+    void expectClosingIdentity(const QList<Expected> &expected, const QList<pdfwords::Line> &matched,
+                               const Grid &g)
+    {
+        std::array<double, 16> flows{}, bank{};
+        int blocks = 0;
+        auto values = [&](const pdfwords::Line &l) {
+            std::array<double, 16> v{};
+            for (int c = 1; c <= 16; ++c) {
+                const auto [a, b] = g.column(c);
+                const auto x = parseMoney(l.cell(a, b));
+                EXPECT_TRUE(x.has_value()) << l.cell(a, b).toStdString();
+                v[c - 1] = x.value_or(0);
+            }
+            return v;
+        };
+        for (int i = 0; i < matched.size() && i < expected.size(); ++i) {
+            const Expected &e = expected[i];
+            if (e.kind == Expected::Header && e.level == 0)
+                flows = {}, bank = {};
+            else if (e.kind == Expected::Cells && e.level == 2) {
+                const auto v = values(matched[i]);
+                for (int c = 0; c < 16; ++c)
+                    flows[c] += v[c];
+            } else if (e.where == QLatin1String("bank sums"))
+                bank = values(matched[i]);
+            else if (e.where == QLatin1String("Saldo Final")) {
+                ++blocks;
+                const auto v = values(matched[i]);
+                for (int c = 0; c < 16; ++c)
+                    EXPECT_NEAR(v[c], bank[c] + flows[c], 0.001)
+                        << "block " << blocks << ", column " << c + 1;
+            }
+        }
+        EXPECT_GT(blocks, 0);
     }
 
     std::shared_ptr<suitedb::Database> database;
@@ -460,6 +551,8 @@ const LayoutCase kLayouts[] = {
     {"sintetico_by_date", {0, true}, true},
     {"sintetico_without_days", {0, false}, false},
 };
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
 
 class RFluxoCaixaLayouts : public RFluxoCaixaReportTest, public ::testing::WithParamInterface<LayoutCase>
 {
@@ -489,7 +582,9 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
     Grid g;
     g.width = (c.landscape ? 297.0 : 210.0) - 30;
     g.days = c.layout.byDate;
-    expectLines(bodyLines(pages), expectedLines(fixture, params(), c.layout), g);
+    const QList<Expected> expected = expectedLines(modelSource(fixture, params()), c.layout);
+    const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
+    expectClosingIdentity(expected, matched, g); // without day columns: the totals
 
     // The title and the total column end at the right margin; nothing passes it.
     const pdfwords::Page &first = pages.first();
@@ -537,5 +632,246 @@ TEST_P(RFluxoCaixaLayouts, PrintsTheModelLineByLine)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RFluxoCaixaLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A block whose bank accounts do not fit on one page: every account once, one closing line, and the
+// block header with its dates again on the next page (checked by expectLines).
+TEST_F(RFluxoCaixaReportTest, BankAccountsRunOverAPageBreak)
+{
+    load(smallFixture(70));
+    reports::RFluxoCaixaReport r(&values);
+    const Layout l{1, true};
+    const QList<pdfwords::Page> pages = pdfwords::read(run(r, l, QStringLiteral("bank.pdf")));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QList<ReadLine> read = bodyLines(pages);
+    const QList<Expected> expected = expectedLines(modelSource(fixture, params()), l);
+    expectClosingIdentity(expected, expectLines(read, expected, Grid{}), Grid{});
+    int closing = 0;
+    QSet<int> accountPages;
+    for (const ReadLine &rl : read) {
+        closing += rl.line.text().startsWith(QLatin1String("Saldo Final"));
+        if (rl.line.text().startsWith(QLatin1String("9069 Conta 069")) ||
+            rl.line.text().startsWith(QLatin1String("9000 Conta 000")))
+            accountPages << rl.page;
+    }
+    EXPECT_EQ(closing, 3);
+    EXPECT_GT(accountPages.size(), 1) << "the accounts of a block fit on one page: the case is not tested";
+}
+
+// "Sintético": a header is never left at the foot of a page (and so never printed twice).
+TEST_F(RFluxoCaixaReportTest, SinteticoLeavesNoHeaderAtTheFootOfAPage)
+{
+    Fixture f = smallFixture();
+    // Twelve blocks, each with its own number of groups, so that headers meet page ends at
+    // many different heights.
+    const QString C = QStringLiteral("1"), D = QStringLiteral("2");
+    qint64 seq = 100;
+    for (int g = 0; g < 6; ++g) {
+        f.groups.append({30 + g, QStringLiteral("Grupo extra %1").arg(g),
+                         g % 2 ? QStringLiteral("D") : QStringLiteral("R")});
+        f.commitments.append({300 + g, 30 + g, QStringLiteral("Empenho extra %1").arg(g)});
+        f.histories.append({300 + g, 300 + g});
+    }
+    for (int block = 0; block < 12; ++block)
+        for (int g = 0; g < 1 + (block * 5) % 6; ++g)
+            f.lines.append(
+                {seq++, 1, 1, 300 + g, g % 2 ? D : C, 300 + g, d(15 * block + g % 15), 10.0 + block});
+    values.DataFinal = QDateTime(S.addDays(12 * 15 - 1), QTime(0, 0));
+    values.DataBase = values.DataFinal;
+    load(f);
+    reports::RFluxoCaixaReport r(&values);
+    const Layout l{0, true};
+    const QList<pdfwords::Page> pages = pdfwords::read(run(r, l, QStringLiteral("sintetico.pdf")));
+    ASSERT_GT(pages.size(), 2);
+    Params p = params();
+    p.final_ = p.base = values.DataFinal.date();
+    const QList<ReadLine> read = bodyLines(pages);
+    expectLines(read, expectedLines(modelSource(fixture, p), l), Grid{});
+    const QStringList headers{QStringLiteral("Entradas"), QStringLiteral("Saídas"),
+                              QStringLiteral("Extrato Bancário")};
+    for (int i = 0; i + 1 < read.size(); ++i)
+        if (read[i + 1].page != read[i].page) {
+            EXPECT_FALSE(headers.contains(read[i].line.text()) ||
+                         read[i].line.text().endsWith(QLatin1String("Total Período")))
+                << "page " << read[i].page + 1 << " ends with the header "
+                << read[i].line.text().toStdString();
+        }
+}
+
+// The logo: missing, not a bitmap or valid; never a message; loaded once for two runs.
+TEST_F(RFluxoCaixaReportTest, LogoShowsWhenValidAndIsLoadedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant logo;
+        bool shown;
+    };
+    const Case cases[] = {{"missing", QVariant(), false},
+                          {"not_a_bitmap", QVariant(QByteArray("GIF89a? not really an image")), false},
+                          {"valid", QVariant(bitmapBytes()), true}};
+    bool first = true;
+    for (const Case &c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        load(smallFixture(), c.logo);
+        reports::RFluxoCaixaReport r(&values);
+        suitedb::StatementWatch logoReads(QStringLiteral("LOGOTIPO"));
+        for (int runNo = 1; runNo <= 2; ++runNo) {
+            run(r, Layout{1, true}, QStringLiteral("logo%1.pdf").arg(runNo));
+            const PageSet &set = r.ppReport()->Pages();
+            ASSERT_GT(set.pageCount(), 0) << c.name;
+            bool image = false;
+            for (const DrawItem &it : set.pages[0].items)
+                image = image || it.kind == DrawItem::Image;
+            EXPECT_EQ(image, c.shown) << c.name << ", run " << runNo;
+        }
+        EXPECT_EQ(logoReads.count(), 1) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A balance statement that fails in the third block: one message, the caller told, no page left
+// (neither of this run nor of the run before), no file written.
+TEST_F(RFluxoCaixaReportTest, BalanceStatementFailingInTheThirdBlockLeavesNoPages)
+{
+    load(smallFixture());
+    reports::RFluxoCaixaReport r(&values);
+    run(r, Layout{1, true}, QStringLiteral("good.pdf"));
+    ASSERT_GT(r.ppReport()->PageCount(), 0);
+    suitedb::StatementWatch saldo(
+        QStringLiteral("nome descricao"), 3,
+        suitedb::Error(1013, QStringLiteral("user requested cancel of current operation")));
+    const QString path = dir.filePath(QStringLiteral("failed.pdf"));
+    bool failed = false;
+    try {
+        run(r, Layout{1, true}, QStringLiteral("failed.pdf"));
+    } catch (const ui::EAbort &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed) << "the caller was not told";
+    EXPECT_EQ(saldo.count(), 3);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("ORA-01013"))) << messages[0].toStdString();
+    EXPECT_EQ(r.ppReport()->PageCount(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// Demo data in each layout: the lines are those of the statements in their groups (sums added up
+// here), every amount inside its cell, and on every block the closing identity holds as printed.
+TEST_F(RFluxoCaixaReportTest, DemoDataInEveryLayout)
+{
+    suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301);
+    host->setCurrentCompany(1);
+    const QDate start(2026, 3, 1), end(2026, 4, 30);
+    values.DataInicial = QDateTime(start, QTime(0, 0));
+    values.DataFinal = values.DataBase = QDateTime(end, QTime(0, 0));
+    reports::ReportParameters rp = reports::statementParameters(values);
+
+    auto number = [](const QVariant &v) {
+        return v.isNull() ? std::optional<double>() : std::optional<double>(v.toDouble());
+    };
+    auto col = [](const suitedb::Result &r, const QString &name) {
+        for (int i = 0; i < r.columns.size(); ++i)
+            if (r.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        ADD_FAILURE() << "no column " << name.toStdString();
+        return 0;
+    };
+    auto cells = [&](const suitedb::Result &r, const QVariantList &row) {
+        Cells c;
+        for (int k = 0; k < 15; ++k)
+            c[k] = number(row[col(r, QStringLiteral("DATA_%1").arg(k + 1))]);
+        return c;
+    };
+    Source src;
+    const suitedb::Result rel = host->execute(reports::qRelatorioSql(), reports::relatorioParams(rp));
+    ASSERT_GT(rel.rows.size(), 10);
+    for (const QVariantList &row : rel.rows)
+        src.rows.append({row[col(rel, QStringLiteral("QUINZENA"))].toInt(),
+                         row[col(rel, QStringLiteral("ORDEM"))].toInt(),
+                         row[col(rel, QStringLiteral("DESCRICAO_TIPO"))].toString(),
+                         row[col(rel, QStringLiteral("ORIGEM"))].toString(),
+                         row[col(rel, QStringLiteral("CODIGO_GRUPO_EMPENHO"))].toLongLong(),
+                         row[col(rel, QStringLiteral("DESCRICAO_GRUPO"))].toString(),
+                         row[col(rel, QStringLiteral("CODIGO_EMPENHO"))].toLongLong(),
+                         row[col(rel, QStringLiteral("DESCRICAO"))].toString(), cells(rel, row),
+                         row[col(rel, QStringLiteral("TOTAL"))].toDouble()});
+    src.balances = [&](int q) {
+        QList<BalanceRow> out;
+        const suitedb::Result r = host->execute(reports::qSaldoSql(), reports::saldoParams(rp, q));
+        for (const QVariantList &row : r.rows)
+            out.append({row[col(r, QStringLiteral("NUMERO_CONTA"))].toString(),
+                        row[col(r, QStringLiteral("DESCRICAO"))].toString(), q, cells(r, row),
+                        row[col(r, QStringLiteral("TOTAL"))].toDouble()});
+        return out;
+    };
+    src.closing = [&](int q) -> std::optional<ClosingRow> {
+        const suitedb::Result r = host->execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, q));
+        if (r.rows.isEmpty())
+            return std::nullopt;
+        ClosingRow c{q, {}, r.rows[0][col(r, QStringLiteral("TOTAL"))].toDouble()};
+        const Cells v = cells(r, r.rows[0]);
+        for (int k = 0; k < 15; ++k)
+            c.data[k] = v[k].value_or(0);
+        return c;
+    };
+
+    for (const LayoutCase &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        reports::RFluxoCaixaReport r(&values);
+        const QList<pdfwords::Page> pages =
+            pdfwords::read(run(r, c.layout, QStringLiteral("demo_%1.pdf").arg(QLatin1String(c.name))));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(pages.isEmpty());
+        Grid g;
+        g.width = (c.landscape ? 297.0 : 210.0) - 30;
+        g.days = c.layout.byDate;
+        const QList<Expected> expected = expectedLines(src, c.layout);
+        const QList<pdfwords::Line> matched = expectLines(bodyLines(pages), expected, g);
+        expectClosingIdentity(expected, matched, g); // without day columns: the totals
+        for (const pdfwords::Page &p : pages)
+            for (const pdfwords::Word &w : p.words)
+                EXPECT_LE(w.right, p.width - 12 + 0.3)
+                    << "\"" << w.text.toStdString() << "\" passes the right margin";
+    }
+}
+
+// The page header and footer show the window's values; the base date shows its time only when it
+// has one.
+TEST_F(RFluxoCaixaReportTest, HeaderAndFooterShowTheWindowsValues)
+{
+    load(smallFixture());
+    values.EmpresasCabecalho = QStringLiteral("1 - 2");
+    values.EmpresaLocalText = QStringLiteral("(1) Alfa");
+    values.Label9 = QStringLiteral("Depósitos");
+    reports::RFluxoCaixaReport r(&values);
+    struct Case
+    {
+        QTime time;
+        QString shown;
+    };
+    for (const Case &c : {Case{QTime(14, 30), QStringLiteral("Data Base: 31/03/2026 14:30:00")},
+                          Case{QTime(0, 0), QStringLiteral("Data Base: 31/03/2026 Período:")}}) {
+        values.DataBase = QDateTime(E, c.time);
+        const QList<pdfwords::Page> pages =
+            pdfwords::read(run(r, Layout{1, true}, QStringLiteral("header.pdf")));
+        ASSERT_FALSE(pages.isEmpty());
+        QStringList lines;
+        for (const pdfwords::Line &l : pages.first().lines())
+            lines << l.text();
+        const QString all = lines.join(QLatin1Char(' '));
+        for (const QString &text :
+             {QStringLiteral("Fluxo de Caixa Realizado Analítico"), QStringLiteral("Empresa: 1 - 2"),
+              QStringLiteral("Empresa Local: (1) Alfa"), QStringLiteral("Período: 01/03/2026 a 31/03/2026"),
+              QStringLiteral("Espécie: Depósitos"),
+              QStringLiteral("NORVANTA Software Usuário: HOST Emissão:"),
+              QStringLiteral("Página 1 de %1").arg(pages.size()), c.shown})
+            EXPECT_TRUE(all.contains(text))
+                << text.toStdString() << " not in: " << all.left(400).toStdString();
+    }
+}
 
 } // namespace

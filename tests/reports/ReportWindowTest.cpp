@@ -6,7 +6,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/SearchWindow.h"
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"

@@ -2,25 +2,15 @@
 // A suite database in memory, a host session on it and the session data module on top.
 
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
+#include "HostDatabase.h"
 #include "session/U_Datamodule_Library.h"
-#include "suitedb/Database.h"
-#include "suitedb/Session.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <memory>
-
-/// A throwaway password for a database made for one test.
-inline QString randomWord()
-{
-    QString word = QStringLiteral("T");
-    for (int i = 0; i < 15; ++i)
-        word += QChar(QLatin1Char('a' + char(QRandomGenerator::global()->bounded(26))));
-    return word;
-}
 
 inline QByteArray bitmapBytes(int width, int height)
 {
@@ -38,14 +28,14 @@ class SessionFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        password = randomWord();
-        rolePassword = randomWord();
-        database->addUser(QStringLiteral("HOST"), password, true);
+        hostDatabase = std::make_unique<rfc::test::HostDatabase>();
+        database = hostDatabase->database;
+        password = hostDatabase->password;
+        host = &hostDatabase->session();
+        rolePassword = rfc::test::throwawayPassword();
         database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
         qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
         qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
-        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
         db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>(database));
         module = std::make_unique<TDataModule_Library>();
         DataModule_Library = module.get();
@@ -83,6 +73,8 @@ protected:
     std::shared_ptr<suitedb::Database> database;
     QString password;
     QString rolePassword;
-    std::unique_ptr<suitedb::Session> host;
+    std::unique_ptr<rfc::test::HostDatabase> hostDatabase;
+    /// The host's session (owned by hostDatabase).
+    suitedb::Session *host = nullptr;
     std::unique_ptr<TDataModule_Library> module;
 };

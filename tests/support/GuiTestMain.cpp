@@ -1,6 +1,7 @@
 // Test entry point for tests that need a Qt application object: offscreen unless the caller chose
-// a platform.
+// a platform, and in the users' locale when built with RFC_TEST_LOCALE.
 #include <QApplication>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+#ifdef RFC_TEST_LOCALE
+    QLocale::setDefault(QLocale(QStringLiteral(RFC_TEST_LOCALE)));
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,10 @@
 
 #include "QtPrinters.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -441,13 +445,14 @@ TEST(EngineTest, HandlersRunThroughTheInvokerAndAnExceptionStopsTheReport)
     EXPECT_TRUE(findText(r.report.Pages(), QStringLiteral("item 2")).empty());
     EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("item 3")).size(), 1u);
 
-    const int pagesBefore = r.report.PageCount();
+    ASSERT_GT(r.report.PageCount(), 0);
     r.report.DetailBand()->BeforePrint = [&] {
         if (item->FieldValue().toString() == QStringLiteral("item 1"))
             throw std::runtime_error("ORA-00942: table or view does not exist");
     };
     EXPECT_THROW(r.report.generate(), std::runtime_error);
-    EXPECT_EQ(r.report.PageCount(), pagesBefore); // the pages of the last good run stay
+    // Neither the pages made before the failure nor those of the last good run are kept.
+    EXPECT_EQ(r.report.PageCount(), 0);
     setHandlerInvoker({});
 }
 
@@ -584,6 +589,116 @@ TEST(EngineGroupTest, GroupHeaderIsNotLeftAloneAtTheBottomOfAPage)
     EXPECT_EQ(header[0].page, 1);
     EXPECT_EQ(line[0].page, 1);
     EXPECT_EQ(findText(r.report.Pages(), QStringLiteral("a%1").arg(rows - 1))[0].page, 0);
+}
+
+// A header is kept with the first band that follows it: the detail line, or the footer of its
+// group when the detail band is hidden (one line per group).
+TEST(EngineGroupTest, HeaderIsKeptWithTheBandThatFollowsIt)
+{
+    for (const bool detailShown : {true, false}) {
+        ListReport r;
+        TppGroup *g = r.report.AddGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+        g->HeaderBand()->Height = 6;
+        dbText(g->HeaderBand(), QStringLiteral("hd"), QStringLiteral("GRUPO"), 0, 0);
+        g->FooterBand()->Height = 5;
+        auto *sum = g->FooterBand()->add<TppDBCalc>(QStringLiteral("soma"));
+        sum->DataField = QStringLiteral("VALOR");
+        sum->ResetGroup = g;
+        sum->Width = 30;
+        r.report.DetailBand()->Visible = detailShown;
+        sum->DisplayFormat = QStringLiteral("#,0.00");
+        // Groups of one row take 16 mm (11 without the detail). The page header is sized so that
+        // 8 mm remain after the full groups: room for the next header, not for the band after it.
+        const double body = r.footerTop() - r.report.PrinterSetup.MarginTop - r.report.HeaderBand()->Height;
+        const double unit = detailShown ? 16 : 11;
+        const int groups = int((body - 8) / unit);
+        r.report.HeaderBand()->Height += body - 8 - groups * unit;
+        for (int i = 0; i <= groups; ++i)
+            r.data.addRow({QStringLiteral("Grupo %1").arg(i), QStringLiteral("i%1").arg(i), double(i + 1)});
+        r.report.generate();
+        const PageSet &set = r.report.Pages();
+        const auto header = findText(set, QStringLiteral("Grupo %1").arg(groups));
+        ASSERT_EQ(header.size(), 1u) << "detail shown: " << detailShown << "; printed again or lost";
+        EXPECT_EQ(header[0].page, 1) << "detail shown: " << detailShown;
+        const auto lastSum = findText(set, QStringLiteral("%1,00").arg(groups + 1));
+        ASSERT_FALSE(lastSum.empty());
+        EXPECT_EQ(lastSum.back().page, 1);
+        EXPECT_EQ(findText(set, QStringLiteral("Grupo %1").arg(groups - 1))[0].page, 0);
+    }
+}
+
+// A sum, a data text or a memo over a field the pipeline lacks stops the run and names the field,
+// in the main report as in a sub-report.
+TEST(EngineTest, MissingFieldStopsTheRunWithItsName)
+{
+    enum Where { MainSum, MainText, SubSum, SubText };
+    for (const Where where : {MainSum, MainText, SubSum, SubText}) {
+        ListReport r;
+        r.data.addRow({QStringLiteral("G"), QStringLiteral("i"), 1.0});
+        MemoryPipeline accounts({QStringLiteral("CONTA")});
+        accounts.addRow({QStringLiteral("c")});
+        auto *sub = r.report.SummaryBand()->add<TppSubReport>(QStringLiteral("SR"));
+        sub->Report()->setDataPipeline(&accounts);
+        r.report.SummaryBand()->Height = 5;
+        TppBand *band = where == MainSum || where == MainText ? r.report.DetailBand()
+                        : where == SubSum                     ? sub->Report()->SummaryBand()
+                                                              : sub->Report()->DetailBand();
+        if (where == MainSum || where == SubSum)
+            band->add<TppDBCalc>(QStringLiteral("calc"))->DataField = QStringLiteral("SALDO_X");
+        else
+            band->add<TppDBText>(QStringLiteral("text"))->DataField = QStringLiteral("SALDO_X");
+        try {
+            r.report.generate();
+            ADD_FAILURE() << "case " << where << ": no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("SALDO_X"), std::string::npos)
+                << "case " << where << ": " << e.what();
+        }
+        EXPECT_EQ(r.report.PageCount(), 0) << "case " << where;
+    }
+}
+
+// A number wider than its cell is drawn smaller, never past the cell; one that fits keeps its size.
+TEST(EngineTest, ShrinkToFitKeepsTextInsideItsBox)
+{
+    struct Case
+    {
+        QString text;
+        bool shrinks;
+    };
+    for (const Case &c :
+         {Case{QStringLiteral("(999.999.999,99)"), true}, Case{QStringLiteral("1,00"), false}}) {
+        TppReport report;
+        report.DetailBand()->Height = 5;
+        auto *l = label(report.DetailBand(), QStringLiteral("cell"), c.text, 10, 0);
+        l->Width = 12.7;
+        l->Font.Size = 5;
+        l->Alignment = taRightJustify;
+        l->ShrinkToFit = true;
+        report.generate();
+        const PageSet &set = report.Pages();
+        bool seen = false;
+        for (const DrawItem &it : set.pages[0].items) {
+            if (it.kind != DrawItem::Text || it.text != c.text)
+                continue;
+            seen = true;
+            const DrawStyle &st = set.styles[it.style];
+            QFont f(st.family);
+            f.setPointSizeF(st.pointSize);
+            f.setBold(st.bold);
+            f.setKerning(false);
+            QImage ref(1, 1, QImage::Format_Mono);
+            ref.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
+            ref.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
+            const double widthMm = QFontMetricsF(f, &ref).horizontalAdvance(c.text) * 25.4 / 1200;
+            EXPECT_LE(widthMm, 12.7) << c.text.toStdString();
+            if (c.shrinks)
+                EXPECT_LT(st.pointSize, 5.0f);
+            else
+                EXPECT_FLOAT_EQ(st.pointSize, 5.0f);
+        }
+        EXPECT_TRUE(seen) << c.text.toStdString();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The parameter controls: date edit, radio group, lookup combo box, driven as a user and a host do.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/RadioGroup.h"

@@ -34,7 +34,7 @@ TEST_P(AfterConnect, OwnLogInSetsRoleLanguageSettingsAndCompany)
     EXPECT_EQ(EmpresaAtual().toInt(), c.company);
     suitedb::Session *own = ownSession();
     ASSERT_NE(own, nullptr);
-    EXPECT_NE(own, host.get());
+    EXPECT_NE(own, host);
     EXPECT_TRUE(own->roleEnabled());
     EXPECT_EQ(own->nls().dateFormat, QStringLiteral("dd/MM/yyyy"));
 }
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AfterConnect, ::testing::ValuesIn(companyCases),
 
 TEST_F(SessionFixture, WrongRolePasswordFailsTheOpeningWithoutShowingThePassword)
 {
-    const QString wrong = randomWord();
+    const QString wrong = rfc::test::throwawayPassword();
     qputenv("RFLUXOCAIXA_ROLE_PASSWORD", wrong.toUtf8());
     ownLogin({QStringLiteral("DEFAULT COMPANY=7")});
     try {

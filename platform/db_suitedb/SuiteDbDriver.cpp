@@ -1,4 +1,4 @@
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 
 #include "platform/db/DatabaseError.h"
 

@@ -1,5 +1,6 @@
 // The library's life cycle driven in-process: the load steps, DBSync's session handoff, LibExit.
 
+#include "HostDatabase.h"
 #include "library/LibraryMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -14,7 +15,6 @@
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +31,9 @@ class Library : public ::testing::Test
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = QStringLiteral("P%1").arg(QRandomGenerator::global()->generate());
-        database->addUser(QStringLiteral("HOST"), password, true);
-        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
+        hostDatabase = std::make_unique<rfc::test::HostDatabase>();
+        database = hostDatabase->database;
+        host = &hostDatabase->session();
         rfc::library::ensureLoaded();
     }
     void TearDown() override { rfc::library::unload(); }
@@ -60,13 +59,14 @@ protected:
     int language() const { return DataModule_Library->siLangDispatcher_Main->ActiveLanguage(); }
 
     std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<suitedb::Session> host;
+    std::unique_ptr<rfc::test::HostDatabase> hostDatabase;
+    suitedb::Session *host = nullptr;
 };
 
 TEST_F(Library, LoadStepsLeaveTheSharedObjectsReadyAndTheConnectionClosed)
 {
     ASSERT_NE(DataModule_Library, nullptr);
-    EXPECT_EQ(DataModule_Library->parent(), ui::Application::instance());
+    EXPECT_EQ(DataModule_Library->parent(), ui::Application::instance()->MainWindow());
     EXPECT_FALSE(DataModule_Library->Database1->Connected());
     EXPECT_EQ(DataModule_Library->Database1->Handle(), nullptr);
     EXPECT_EQ(db::Database::findByAlias(QStringLiteral("data_base")), DataModule_Library->Database1);
@@ -188,7 +188,7 @@ TEST_F(Library, LibExitReleasesTheSharedObjectsAndKeepsTheHostSession)
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_TRUE(module.isNull());
     EXPECT_EQ(db::Database::findByAlias(QStringLiteral("Data_Base")), nullptr);
-    EXPECT_EQ(suitedb::Session::fromHandle(host->handle()), host.get());
+    EXPECT_EQ(suitedb::Session::fromHandle(host->handle()), host);
     EXPECT_EQ(host->execute(QStringLiteral("select user from dual")).rows.value(0).value(0).toString(),
               QStringLiteral("HOST"));
     // A host that calls on after LibExit gets an error, not a crash.

@@ -11,15 +11,35 @@ struct HandoffCase
 {
     const char *name;
     QList<QPair<QString, QString>> rows; // name, value; n_value is the position
+    QStringList expectedParams;          // the library's parameter list, in order
+    int expectedLanguage;
     QStringList remaining;
 };
 
 const HandoffCase handoffCases[] = {
-    {"TwoRows", {{"*BDE*LANGUAGE", "3"}, {"*BDE*SERVER NAME", "suite"}}, {}},
-    {"MarkerTwice", {{"*BDE*A*BDE*B", "x"}}, {}},
-    {"MarkerElsewhereStays", {{"X*BDE*LANGUAGE", "3"}, {"*BDE*LANGUAGE", "2"}}, {"X*BDE*LANGUAGE"}},
-    {"LanguageNotANumber", {{"*BDE*LANGUAGE", "três"}}, {}},
-    {"HostRowsStay", {{"HOST SETTING", "1"}, {"*BDE*DEFAULT COMPANY", "7"}}, {"HOST SETTING"}},
+    {"TwoRows",
+     {{"*BDE*LANGUAGE", "3"}, {"*BDE*SERVER NAME", "suite"}},
+     {"LANGUAGE=3", "SERVER NAME=suite"},
+     3,
+     {}},
+    {"OrderFollowsNValue",
+     {{"*BDE*USER NAME", "HOST"}, {"*BDE*LANGUAGE", "2"}, {"*BDE*DEFAULT COMPANY", "4"}},
+     {"USER NAME=HOST", "LANGUAGE=2", "DEFAULT COMPANY=4"},
+     2,
+     {}},
+    {"MarkerTwice", {{"*BDE*A*BDE*B", "x"}}, {"AB=x"}, 1, {}},
+    {"MarkerElsewhereStays",
+     {{"X*BDE*LANGUAGE", "3"}, {"*BDE*LANGUAGE", "2"}},
+     {"LANGUAGE=2"},
+     2,
+     {"X*BDE*LANGUAGE"}},
+    {"LanguageNotANumber", {{"*BDE*LANGUAGE", "três"}}, {"LANGUAGE=três"}, 1, {}},
+    {"LanguageOutOfRange", {{"*BDE*LANGUAGE", "7"}}, {"LANGUAGE=7"}, 1, {}},
+    {"HostRowsStay",
+     {{"HOST SETTING", "1"}, {"*BDE*DEFAULT COMPANY", "7"}},
+     {"DEFAULT COMPANY=7"},
+     1,
+     {"HOST SETTING"}},
 };
 
 class Handoff : public HostFixture, public ::testing::WithParamInterface<HandoffCase>
@@ -34,8 +54,14 @@ TEST_P(Handoff, DBSyncConsumesTheMarkedRowsOfTheHostsSession)
         writeRow(name, value, order++);
     auto library = load();
     library->DBSync(session->handle());
+    // What the library made of the rows, read through its data module's meta-object as a host can.
+    const QObject *module = libraryObject(QStringLiteral("DataModule_Library"));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->property("sessionParameters").toStringList(), c.expectedParams);
+    EXPECT_EQ(module->property("activeLanguage").toInt(), c.expectedLanguage);
     EXPECT_EQ(sessionRows(), c.remaining);
     library->LibExit();
+    EXPECT_EQ(libraryObject(QStringLiteral("DataModule_Library")), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Handoff, ::testing::ValuesIn(handoffCases),

@@ -1,18 +1,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 
-#include "suitedb/Database.h"
-#include "suitedb/Session.h"
+#include "HostDatabase.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -20,13 +14,12 @@ class SuiteDbDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        suite = suitedb::Database::createInMemory();
-        suite->addUser(QStringLiteral("TESTE"), QStringLiteral("pw-teste"), true);
+        suite = hostDatabase.database;
         driver = std::make_shared<db::SuiteDbDriver>(suite);
         for (const auto& [connection, alias] : {std::pair{&first, "Base_A"}, std::pair{&second, "Base_B"}}) {
             connection->setDriver(driver);
             connection->setDatabaseName(QString::fromLatin1(alias));
-            connection->Params().Assign({QStringLiteral("USER NAME=TESTE"), QStringLiteral("PASSWORD=pw-teste")});
+            connection->Params().Assign({QStringLiteral("USER NAME=TESTE"), QStringLiteral("PASSWORD=") + hostDatabase.password});
         }
     }
 
@@ -52,6 +45,7 @@ protected:
         q.ExecSQL();
     }
 
+    rfc::test::HostDatabase hostDatabase{QStringLiteral("TESTE")};
     std::shared_ptr<suitedb::Database> suite;
     std::shared_ptr<db::SuiteDbDriver> driver;
     db::Database first;
@@ -74,7 +68,7 @@ TEST_F(SuiteDbDriverTest, SessionTablesAreSeenPerSessionThroughTwoConnections)
 
 TEST_F(SuiteDbDriverTest, AttachedConnectionSharesTheHostSession)
 {
-    auto host = suitedb::Session::login(suite, QStringLiteral("TESTE"), QStringLiteral("pw-teste"));
+    suitedb::Session* host = &hostDatabase.session();
     host->execute(kInsertSession, {{QStringLiteral("name"), QStringLiteral("*BDE*SERVER NAME")},
                                    {QStringLiteral("valor"), QStringLiteral("suite")},
                                    {QStringLiteral("ordem"), 1}});
@@ -86,7 +80,7 @@ TEST_F(SuiteDbDriverTest, AttachedConnectionSharesTheHostSession)
 
     // Detaching never ends the host's session.
     first.setHandle(nullptr);
-    EXPECT_EQ(suitedb::Session::fromHandle(host->handle()), host.get());
+    EXPECT_EQ(suitedb::Session::fromHandle(host->handle()), host);
     EXPECT_EQ(host->execute(kReadSession).rows.size(), 1);
 }
 
@@ -96,7 +90,7 @@ TEST_F(SuiteDbDriverTest, RefusedAndEndedHandlesGiveClearErrors)
     EXPECT_THROW(first.setHandle(&notASession), db::EDatabaseError);
     EXPECT_FALSE(first.Connected());
 
-    auto host = suitedb::Session::login(suite, QStringLiteral("TESTE"), QStringLiteral("pw-teste"));
+    auto host = suitedb::Session::login(suite, QStringLiteral("TESTE"), hostDatabase.password);
     first.setHandle(host->handle());
     host.reset();  // the owner ends its session while the connection still holds the handle
     try {
