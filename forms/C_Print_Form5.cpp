@@ -2,12 +2,25 @@
 
 #include "forms/C_Form5.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
+#include "platform/automation/Excel.h"
+#include "platform/automation/Office.h"
+#include "platform/automation/OfficeProgram.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/db/Query.h"
 #include "platform/lang/Dispatcher.h"
 #include "platform/lang/Translator.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/SaveTarget.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/xlsx/Workbook.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +32,27 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Relatorio");
+const QString kOverwrite =
+    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kExported = QStringLiteral("Relatório exportado com sucesso");
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Asks before an existing file is replaced; true when it may be written.
+bool mayWrite(const QString &caminho)
+{
+    return !QFileInfo::exists(caminho) ||
+           ui::MessageDlg(kOverwrite, ui::mtWarning, ui::mbYes | ui::mbNo) == ui::mrYes;
+}
+
+// The format of a date cell: the time only when the value has one.
+QString dateFormat(const QDateTime &value)
+{
+    return value.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss");
+}
 
 QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &caption, const QString &hint)
 {
@@ -33,7 +67,9 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &capti
 
 } // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget *owner) : ui::Form(owner)
+TF_Print_Form5 *F_Print_Form5 = nullptr;
+
+TF_Print_Form5::TF_Print_Form5(QWidget *owner) : ui::Form(owner), XLS(std::make_unique<xlsx::Workbook>())
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setCaption(kCaption);
@@ -266,4 +302,228 @@ void TF_Print_Form5::Preview(QObject *, report::TppReport *Report)
         }
     } release;
     F_Preview->Execute(Report);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::TppReport *ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    F_RelatorioExportar = ui::Application::instance()->CreateForm<TF_RelatorioExportar>();
+    struct Release
+    {
+        ~Release()
+        {
+            std::unique_ptr<TF_RelatorioExportar> window(F_RelatorioExportar);
+            F_RelatorioExportar = nullptr;
+        }
+    } release;
+    F_RelatorioExportar->Q_Registro = Q_Registro;
+    F_RelatorioExportar->ppRelatorio = ppRelatorio;
+    F_RelatorioExportar->NumeroTotalColunas = NumeroTotalColunas;
+    F_RelatorioExportar->ShowModal();
+}
+
+bool TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &caminho)
+{
+    try {
+        if (!Q_Registro || !Q_Registro->Active())
+            fail(QStringLiteral("Não há dados para exportar: a consulta não está aberta"));
+        ui::checkSaveTarget(caminho);
+        if (!mayWrite(caminho))
+            return false;
+        // Refused before anything is written: a workbook that cannot hold every row is never cut.
+        const int fields = Q_Registro->FieldCount();
+        if (qint64(Q_Registro->RecordCount()) + 1 > xlsx::kMaxRows)
+            fail(QStringLiteral("A consulta tem %1 linhas; uma planilha comporta %2 linhas com o cabeçalho")
+                     .arg(Q_Registro->RecordCount())
+                     .arg(xlsx::kMaxRows));
+        if (fields > xlsx::kMaxColumns)
+            fail(QStringLiteral("A consulta tem %1 campos; uma planilha comporta %2 colunas")
+                     .arg(fields)
+                     .arg(xlsx::kMaxColumns));
+
+        XLS->Clear();
+        XLS->setFileName(caminho);
+        XLS->AddSheet();
+        XLS->setSheetName(0, QStringLiteral("Relatório"));
+        Q_Registro->First();
+        for (int c = 0; c < fields; ++c)
+            XLS->WriteText(0, 0, c, Q_Registro->Fields(c).DisplayName());
+        for (int row = 1; !Q_Registro->Eof(); ++row, Q_Registro->Next()) {
+            for (int c = 0; c < fields; ++c) {
+                const db::Field &field = Q_Registro->Fields(c);
+                if (field.IsNull()) {
+                    XLS->WriteBlank(0, row, c);
+                    continue;
+                }
+                switch (field.DataType()) {
+                case db::FieldType::Float:
+                    XLS->WriteNumber(0, row, c, field.AsFloat());
+                    break;
+                case db::FieldType::Integer:
+                    XLS->WriteInteger(0, row, c, field.AsInteger());
+                    break;
+                case db::FieldType::Date:
+                case db::FieldType::DateTime: {
+                    const QDateTime value = field.AsDateTime();
+                    XLS->WriteDateTime(0, row, c, value, dateFormat(value));
+                    break;
+                }
+                default:
+                    XLS->WriteText(0, row, c, field.DisplayText());
+                }
+            }
+        }
+        XLS->Write();
+    } catch (const std::exception &e) {
+        // Every failure of the export ends here, told to the user with its cause.
+        XLS->Clear();
+        ui::MessageDlg(
+            QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
+                           "Office ou OpenOffice.\r\n%1")
+                .arg(QString::fromUtf8(e.what())),
+            ui::mtInformation, ui::mbOK);
+        return false;
+    }
+    XLS->Clear();
+    if (ui::MessageBox(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                       QStringLiteral(".:: Processo Concluído ::."),
+                       ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+        AbrePlanilha(caminho);
+    return true;
+}
+
+void TF_Print_Form5::exportar_pdf(report::TppReport *ppRelatorio, const QString &caminho)
+{
+    if (!ppRelatorio)
+        fail(QStringLiteral("Não há relatório para exportar"));
+    ui::checkSaveTarget(caminho);
+    if (!mayWrite(caminho))
+        return;
+    // The report prints into a temporary file beside the target, which replaces the target only
+    // once complete: a failure leaves the old file as it was.
+    const QString temporary = ui::temporaryPathBeside(caminho);
+    struct Cleanup
+    {
+        const QString &path;
+        ~Cleanup() { QFile::remove(path); }
+    } cleanup{temporary};
+    ppRelatorio->DeviceType = QStringLiteral("PDFFile");
+    ppRelatorio->TextFileName = temporary;
+    ppRelatorio->ShowPrintDialog = false;
+    try {
+        ppRelatorio->Print();
+    } catch (...) {
+        ppRelatorio->TextFileName = caminho;
+        throw;
+    }
+    ppRelatorio->TextFileName = caminho;
+    ui::replaceFile(temporary, caminho);
+    ui::MessageDlg(kExported, ui::mtInformation, ui::mbOK);
+}
+
+void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
+{
+    if (!Q_Registro || !Q_Registro->Active())
+        fail(QStringLiteral("Não há dados para exportar: a consulta não está aberta"));
+    const int fields = Q_Registro->FieldCount();
+    if (NumeroTotalColunas < 0 || NumeroTotalColunas > fields)
+        fail(QStringLiteral("Número de colunas inválido: %1 (a consulta tem %2 campos)")
+                 .arg(NumeroTotalColunas)
+                 .arg(fields));
+    ui::checkSaveTarget(caminho);
+    if (!mayWrite(caminho))
+        return;
+    const int columns = NumeroTotalColunas == 0 ? fields : NumeroTotalColunas;
+
+    auto excel = automation::as<automation::ExcelApplication>(
+        automation::createObject(QStringLiteral("Excel.Application")));
+    try {
+        automation::ExcelWorksheet &sheet =
+            excel->Workbooks().Add(automation::ExcelWorkbooks::xlWBATWorksheet).Worksheets(1);
+        {
+            ui::ScopedWaitCursor wait(Qt::BusyCursor);
+            Q_Registro->First();
+            // The header goes first, so a query without rows still gets it.
+            for (int c = 1; c <= columns; ++c) {
+                const QString name = Q_Registro->Fields(c - 1).DisplayName();
+                if (sheet.ColumnWidth(c) < name.size())
+                    sheet.setColumnWidth(c, name.size() + 3);
+                sheet.setCells(1, c, name);
+            }
+            for (int row = 1; !Q_Registro->Eof(); ++row, Q_Registro->Next()) {
+                for (int c = 1; c <= columns; ++c) {
+                    const db::Field &field = Q_Registro->Fields(c - 1);
+                    const QString text = field.AsString();
+                    if (!field.IsNull() && sheet.ColumnWidth(c) < text.size())
+                        sheet.setColumnWidth(c, text.size() + 5);
+                    QVariant value;
+                    if (db::parseFloat(text))
+                        value = field.AsFloat();
+                    else if (db::parseDateTime(text))
+                        value = field.AsDateTime();
+                    else
+                        value = text;
+                    sheet.setCells(row + 1, c, value);
+                }
+            }
+        }
+        excel->Workbooks().Item(1).SaveAs(caminho);
+    } catch (...) {
+        // The program is shut down on failure too; nothing is left running.
+        excel->Quit();
+        throw;
+    }
+    excel->Quit();
+    ui::MessageDlg(kExported, ui::mtInformation, ui::mbOK);
+}
+
+void TF_Print_Form5::AbrePlanilha(const QString &caminho)
+{
+    // Opening is tried with each program in turn; their failures are not errors of the export,
+    // so they end here and only the warning below tells of them.
+    try {
+        AbreNoExcel(caminho);
+        return;
+    } catch (const std::exception &) {
+    }
+    try {
+        AbreNoOpenOffice(caminho);
+        return;
+    } catch (const std::exception &) {
+    }
+    ui::MessageBox(
+        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum "
+                       "destes softwares estão instalado!"),
+        QStringLiteral(".:: Advertência ::."), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void TF_Print_Form5::AbreNoExcel(const QString &caminho)
+{
+    const QString name = QStringLiteral("Excel.Application");
+    try {
+        ExcelApp = automation::as<automation::ExcelApplication>(automation::activeObject(name));
+    } catch (const automation::AutomationError &) {
+        ExcelApp = automation::as<automation::ExcelApplication>(automation::createObject(name));
+    }
+    ExcelApp->Workbooks().Open(caminho);
+    ExcelApp->setVisible(true);
+}
+
+void TF_Print_Form5::AbreNoOpenOffice(const QString &caminho)
+{
+    const QString manager = QStringLiteral("com.sun.star.ServiceManager");
+    const QString desktop = QStringLiteral("com.sun.star.frame.Desktop");
+    try {
+        OpenOffice = automation::as<automation::OfficeServiceManager>(automation::activeObject(manager));
+    } catch (const automation::AutomationError &) {
+        OpenOffice = automation::as<automation::OfficeServiceManager>(automation::createObject(manager));
+    }
+    try {
+        OpenDesktop = automation::as<automation::OfficeDesktop>(automation::activeObject(desktop));
+    } catch (const automation::AutomationError &) {
+        OpenDesktop = automation::as<automation::OfficeDesktop>(OpenOffice->createInstance(desktop));
+    }
+    // An encoded URL: blanks, "#" and "%" in the path survive.
+    DocOpenOffice =
+        OpenDesktop->LoadComponentFromURL(automation::fileUrl(caminho), QStringLiteral("_blank"), 0, {});
 }

@@ -14,11 +14,23 @@ class QPrinter;
 class QToolBar;
 class QToolButton;
 
+namespace automation {
+class ExcelApplication;
+class OfficeDesktop;
+class OfficeDocument;
+class OfficeServiceManager;
+} // namespace automation
+namespace db {
+class Query;
+}
 namespace lang {
 class Translator;
 }
 namespace report {
 class TppReport;
+}
+namespace xlsx {
+class Workbook;
 }
 
 /// The report parameter window: "&Visualiza", "&Imprime" and "&Sair" on the family's tool bar,
@@ -52,6 +64,8 @@ public:
     lang::Translator *siLang_F_Print_Form5 = nullptr;
     QToolButton *B_Exportar = nullptr;
     QFrame *ToolButton1 = nullptr;
+    /// The spreadsheet writer of exportar_excel2 (Excel 2007 workbooks).
+    const std::unique_ptr<xlsx::Workbook> XLS;
 
     /// Binds the click handler that `button` carries until FormCreate puts the guard in front of
     /// B_Visualiza and B_Imprime. The constructor binds B_VisualizaClick and B_ImprimeClick; a
@@ -79,6 +93,19 @@ public:
     /// Shows `Report` in a new preview window (F_Preview), released when it closes or fails.
     void Preview(QObject *Sender, report::TppReport *Report);
 
+    /// Opens the "Exportar" dialog for that data (F_RelatorioExportar), modally, and releases it.
+    void exportar_relatorio(db::Query *Q_Registro, report::TppReport *ppRelatorio, int NumeroTotalColunas);
+    /// Writes the query's rows into the workbook `caminho` ("Relatório" and an empty second
+    /// sheet), asks whether to show it and opens it on Yes. Every failure becomes a message naming
+    /// its cause. Returns true when the workbook was written.
+    bool exportar_excel2(db::Query *Q_Registro, const QString &caminho);
+    /// Prints `ppRelatorio` into the PDF file `caminho` (asking before it replaces a file).
+    /// A failure while printing propagates.
+    void exportar_pdf(report::TppReport *ppRelatorio, const QString &caminho);
+    /// Writes the query's rows (the first `NumeroTotalColunas` fields; 0 = all) into a workbook
+    /// through the spreadsheet program's automation object. A failure propagates.
+    void exportar_excel(db::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas);
+
 protected:
     void DoCreate() override;
     void DoShow() override;
@@ -88,12 +115,19 @@ protected:
 private:
     void VisualizaProtegido(QObject *Sender);
     void ImprimeProtegido(QObject *Sender);
+    void AbrePlanilha(const QString &caminho);
+    void AbreNoExcel(const QString &caminho);
+    void AbreNoOpenOffice(const QString &caminho);
     void runGuarded(QObject *Sender, const TNotifyEvent &child);
     void runOnClick(QToolButton *button);
 
     bool BotaoClicado = false;
     TNotifyEvent EventoVisualizaFilho;
     TNotifyEvent EventoImprimeFilho;
+    std::shared_ptr<automation::ExcelApplication> ExcelApp;
+    std::shared_ptr<automation::OfficeServiceManager> OpenOffice;
+    std::shared_ptr<automation::OfficeDesktop> OpenDesktop;
+    std::shared_ptr<automation::OfficeDocument> DocOpenOffice;
 
     QWidget *m_client = nullptr;
     QHash<QToolButton *, TNotifyEvent> m_onClick;
@@ -102,3 +136,6 @@ private:
     bool m_guardInstalled = false;
     bool m_centred = false;
 };
+
+/// The hidden report window that the "Exportar" dialog exports through; null while none is open.
+extern TF_Print_Form5 *F_Print_Form5;
