@@ -30,7 +30,7 @@ install(FILES ${_rfc_schema_scripts} DESTINATION ${CMAKE_INSTALL_DATADIR}/rfluxo
 # The suite database client and the platform layers, with their headers, as one CMake package.
 set(RFC_EXPORTED_TARGETS
   rfc_suitedb rfc_platform_db rfc_platform_db_suitedb rfc_platform_ui rfc_platform_lang
-  rfc_platform_report rfc_platform_soap_runtime)
+  rfc_report_format rfc_platform_report rfc_platform_soap_runtime)
 foreach(target IN LISTS RFC_EXPORTED_TARGETS)
   # Inside the build the headers are found from the source tree, once installed under include/rfc.
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES

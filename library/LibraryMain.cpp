@@ -1,5 +1,9 @@
 #include "library/LibraryMain.h"
 
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
@@ -8,7 +12,6 @@
 #include "reports/U_RFluxoCaixaDiarioRealizado.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
-#include "lookup/C_PesquisaGlobal5.h"
 #include "session/U_Erro.h"
 #include "soap/Registration.h"
 
@@ -52,7 +55,10 @@ template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
     // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
+    fn(SharedObject<TF_PesquisaGlobal>{F_PesquisaGlobal});
+    fn(SharedObject<TF_PesquisaGlobal2>{F_PesquisaGlobal2});
     fn(SharedObject<TF_PesquisaGlobal5>{F_PesquisaGlobal5});
+    fn(SharedObject<TF_PesquisaGlobal5Report>{F_PesquisaGlobal5Report});
     fn(SharedObject<TF_Erro>{F_Erro});
     fn(SharedObject<TDataModule_Library>{DataModule_Library});
 }

@@ -151,6 +151,7 @@ public:
     {
         beginResetModel();
         m_order.clear();
+        m_inverse.clear();
         for (TcxGridDBColumn *column : m_grid->m_columns) {
             const db::Field *field = active() && !column->m_fieldName.isEmpty()
                                          ? m_query->FindField(column->m_fieldName)
@@ -188,9 +189,7 @@ public:
     {
         if (data < 0 || data >= rowCount())
             return -1;
-        if (m_order.isEmpty())
-            return data;
-        return int(m_order.indexOf(data));
+        return m_order.isEmpty() ? data : m_inverse[data];
     }
 
     QList<int> displayOrder() const
@@ -265,7 +264,7 @@ public:
                                                       : int(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
-        if (column && !column->m_caption.isNull())
+        if (column && column->m_hasCaption)
             return column->m_caption;
         const int field = fieldOf(section);
         return field >= 0 && active() ? m_query->Fields(field).DisplayName() : QString();
@@ -319,6 +318,7 @@ public:
         const int field = fieldOf(column);
         if (column < 0 || field < 0) {
             m_order.clear();
+            m_inverse.clear();
         } else {
             QList<int> rows(m_query->RecordCount());
             std::iota(rows.begin(), rows.end(), 0);
@@ -330,6 +330,9 @@ public:
                                                    : lessThan(keys[size_t(b)], keys[size_t(a)]);
             });
             m_order = rows;
+            m_inverse.resize(rows.size());
+            for (int d = 0; d < rows.size(); ++d)
+                m_inverse[rows[d]] = d;
         }
         QModelIndexList after;
         for (int k = 0; k < before.size(); ++k)
@@ -341,7 +344,8 @@ public:
 private:
     TcxGrid *m_grid;
     QPointer<db::Query> m_query;
-    QList<int> m_order; // display row -> query row; empty while unsorted
+    QList<int> m_order;   // display row -> query row; empty while unsorted
+    QList<int> m_inverse; // query row -> display row, while sorted
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +411,7 @@ void TcxGridDBColumn::SetFieldName(const QString &name)
 void TcxGridDBColumn::SetCaption(const QString &caption)
 {
     m_caption = caption;
+    m_hasCaption = true;
     changed();
 }
 
@@ -657,6 +662,13 @@ void TcxGrid::updateGeometries()
         m_footer->update();
     }
     m_inGeometry = false;
+}
+
+void TcxGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit dblClick();
 }
 
 void TcxGrid::scrollContentsBy(int dx, int dy)

@@ -32,7 +32,8 @@ public:
     /// Index of the bound field in the open result, or -1.
     int FieldIndex() const { return m_fieldIndex; }
 
-    /// Header text; empty shows the field's name.
+    /// Header text; until one is set the header shows the field's name (an empty text set here
+    /// blanks the header).
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
     bool Visible() const { return m_visible; }
@@ -62,6 +63,7 @@ private:
     QString m_fieldName;
     int m_fieldIndex = -1;
     QString m_caption;
+    bool m_hasCaption = false;
     bool m_visible = true;
     int m_width = 64;
     int m_minWidth = 20;
@@ -132,7 +134,12 @@ public:
 
     CustomDrawCellEvent OnCustomDrawCell;
 
+Q_SIGNALS:
+    /// The grid's data area was double-clicked (on a row or below the rows).
+    void dblClick();
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
 

@@ -3,7 +3,8 @@
 // and helpers to drive a modal dialog from inside its own event loop.
 
 #include "platform/db/Database.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
+#include "platform/ui/Form.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
@@ -77,8 +78,17 @@ inline void typeText(QWidget *w, const QString &text)
     }
 }
 
+/// Saves a picture of `window` as `name`.png when RFC_SCREENSHOT_DIR names a folder (for people
+/// who want to look at the dialogs; the tests check the pixels themselves).
+inline void keepPicture(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("RFC_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 /// Runs `script` once `window` is shown and active (inside its modal loop). A script that leaves
-/// the window open is followed by a close, so that a failing test cannot hang.
+/// the window open is followed by a close (Cancel), so that a failing test cannot hang.
 inline void whenShown(QWidget *window, std::function<void()> script)
 {
     QTimer::singleShot(0, window, [window, script] {
@@ -87,9 +97,8 @@ inline void whenShown(QWidget *window, std::function<void()> script)
         if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
             ADD_FAILURE() << "window did not become active";
         script();
-        QTimer::singleShot(0, window, [window] {
-            if (window->isVisible())
-                window->close();
-        });
+        auto *form = qobject_cast<ui::Form *>(window);
+        if (form && form->IsModal() && form->ModalResult() == 0)
+            form->Close();
     });
 }

@@ -264,6 +264,7 @@ TEST_F(PesquisaGlobal5, SingleHitRuleAndFocus)
         typeAndEnter(QStringLiteral("joão"));
         EXPECT_TRUE(dialog->B_Localiza->isEnabled());
         EXPECT_EQ(rows(), 2); // the Unicode upper case finds both
+        keepPicture(dialog, QStringLiteral("F_PesquisaGlobal5_search"));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->DBGrid1->currentIndex().row(), 0);
         EXPECT_EQ(QApplication::focusWidget(), dialog->Word_Search);

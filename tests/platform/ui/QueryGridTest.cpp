@@ -2,7 +2,7 @@
 // cached updates, header sort of the display order, bounded best fit, footer summaries.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SuiteDbDriver.h"
+#include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PackGrid.h"
 #include "suitedb/Database.h"
