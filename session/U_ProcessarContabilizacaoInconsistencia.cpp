@@ -1,7 +1,6 @@
 #include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/QueryModel.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dispatch.h"
@@ -9,6 +8,7 @@
 #include "session/SharedRoutines.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,9 +83,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         QStringLiteral("         i.especie"),
     });
 
-    DS_Inconsistencia = new db::QueryModel(Q_Inconsistencia, this);
-    DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
-
     buildGrid();
     buildReport();
 }
@@ -96,7 +93,35 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
 {
     cxGrid1 = new ui::TcxGrid(ClientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(DS_Inconsistencia);
+    cxGrid1->SetColumnAutoWidth(false);
+    struct Column
+    {
+        const char *field;
+        QString caption;
+        int width;
+    };
+    // The description takes what the others leave of the window's width.
+    const Column columns[] = {
+        {"CODIGO_EMPRESA", QStringLiteral("Empresa"), 76},
+        {"DATA", QStringLiteral("Data"), 74},
+        {"CHAVE", QStringLiteral("Chave"), 69},
+        {"ESPECIE", QStringLiteral("Espécie"), 126},
+        {"DOCUMENTO", QStringLiteral("Documento"), 146},
+        {"DESCRICAO", QStringLiteral("Descrição"), 390},
+    };
+    for (const Column &c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        ui::TcxGridDBColumn *column = cxGrid1->CreateColumn(QStringLiteral("cxGrid1DBTableView1") + field);
+        column->SetFieldName(field);
+        column->SetCaption(c.caption);
+        column->SetWidth(c.width);
+        column->SetHeaderCentered(true);
+        column->SetReadOnly(true);
+    }
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->SetFooterVisible(true);
+    cxGrid1->AddFooterSummary({0, ui::TcxGridFooterSummaryItem::skCount, QStringLiteral("Total:,0")});
+    cxGrid1->SetDataSource(Q_Inconsistencia);
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cxGrid1);

@@ -10,7 +10,6 @@ class QAction;
 
 namespace db {
 class Query;
-class QueryModel;
 } // namespace db
 namespace report {
 class QueryPipeline;
@@ -33,8 +32,9 @@ public:
 
     QAction *ToolButton1 = nullptr;
     QToolButton *B_Imprime = nullptr;
+    /// The list; the grid and the report's pipeline read it directly (the platform's grid binds a
+    /// query without a separate data source).
     db::Query *Q_Inconsistencia = nullptr;
-    db::QueryModel *DS_Inconsistencia = nullptr;
     ui::TcxGrid *cxGrid1 = nullptr;
     report::TppReport *Relatorio = nullptr;
     report::QueryPipeline *Q_Relatorio = nullptr;

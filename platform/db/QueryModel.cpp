@@ -19,6 +19,22 @@ void QueryModel::setEditFailureHandler(EditFailureHandler handler)
     editFailureHandler() = std::move(handler);
 }
 
+void QueryModel::reportEditFailure(QObject* sender, std::exception_ptr failure)
+{
+    QMetaObject::invokeMethod(
+        sender,
+        [sender, failure] {
+            if (!editFailureHandler())
+                return;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                editFailureHandler()(sender, e);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent)
 {
     setQuery(query);
@@ -104,23 +120,11 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->CachedUpdates())
         return false;
     // Called from Qt's item delegates: a value the field cannot take must not unwind through
-    // the event loop; the edit is refused and the cell keeps its value. The user learns why once
-    // the editor has closed, so that no window opens in the middle of the delegate's commit.
+    // the event loop; the edit is refused and the cell keeps its value, and the user learns why.
     try {
         m_query->setCell(index.row(), index.column(), value);
     } catch (const std::exception&) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, failure = std::current_exception()] {
-                if (!editFailureHandler())
-                    return;
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const std::exception& e) {
-                    editFailureHandler()(this, e);
-                }
-            },
-            Qt::QueuedConnection);
+        reportEditFailure(this, std::current_exception());
         return false;
     }
     return true;

@@ -37,6 +37,9 @@ public:
     /// Where refused edits are reported, for every model (the application object installs its
     /// exception hook here). None: a refused edit only keeps the cell's value.
     static void setEditFailureHandler(EditFailureHandler handler);
+    /// Reports a refused edit of `sender` (a model over a query) to the handler once control is back
+    /// in the event loop, so that no window opens in the middle of a delegate's commit.
+    static void reportEditFailure(QObject* sender, std::exception_ptr failure);
 
 private:
     void reset();

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
 #include "platform/report/DisplayFormat.h"
 
 #include <QAbstractTableModel>
@@ -297,10 +298,11 @@ public:
             return false;
         }
         // Called from Qt's item delegates: a value the field cannot take must not unwind through
-        // the event loop; the edit is refused and the cell keeps its value.
+        // the event loop; the edit is refused and the cell keeps its value, and the user learns why.
         try {
             m_query->setCell(dataRow(index.row()), fieldOf(index.column()), stored);
-        } catch (const db::EDatabaseError &) {
+        } catch (const std::exception &) {
+            db::QueryModel::reportEditFailure(this, std::current_exception());
             return false;
         }
         return true;

@@ -109,6 +109,28 @@ TEST_F(HostFixture, LibExitAndUnloadLeaveTheHostsSessionOpenAndNoWindowsBehind)
     EXPECT_EQ(result.rows.value(0).value(0).toString(), QStringLiteral("HOST"));
 }
 
+/// The library's windows named `name`, among every widget of the process.
+QList<QWidget *> windowsNamed(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->isWindow() && w->objectName() == name)
+            found << w;
+    return found;
+}
+
+TEST_F(HostFixture, TheErrorWindowLivesFromTheFirstCallUntilLibExit)
+{
+    auto library = load();
+    EXPECT_TRUE(windowsNamed(QStringLiteral("F_Erro")).isEmpty()) << "nothing before the first call";
+    library->DBSync(session->handle());
+    const QList<QWidget *> errorWindows = windowsNamed(QStringLiteral("F_Erro"));
+    ASSERT_EQ(errorWindows.size(), 1);
+    EXPECT_FALSE(errorWindows[0]->isVisible());
+    library->LibExit();
+    EXPECT_TRUE(windowsNamed(QStringLiteral("F_Erro")).isEmpty());
+}
+
 TEST_F(HostFixture, ReloadInOneProcessStartsFreshEachTime)
 {
     for (int round = 1; round <= 3; ++round) {

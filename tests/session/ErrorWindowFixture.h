@@ -12,13 +12,14 @@
 #include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 class ErrorWindowFixture : public SessionFixture
 {
-protected:
+public:
     void SetUp() override
     {
         SessionFixture::SetUp();
@@ -63,7 +64,7 @@ protected:
                                "values (:u, :e, :d, :c, :s, :doc, :t)"),
                 {{QStringLiteral("u"), user},
                  {QStringLiteral("e"), i},
-                 {QStringLiteral("d"), QDate(2024, 3, 10 + i)},
+                 {QStringLiteral("d"), QDate(2024, 3, 10).addDays(i)},
                  {QStringLiteral("c"), QString::number(1000 + i)},
                  {QStringLiteral("s"), QStringLiteral("NF-e %1").arg(i)},
                  {QStringLiteral("doc"), QStringLiteral("DOC-%1").arg(i)},
@@ -76,6 +77,23 @@ protected:
             .rows.value(0)
             .value(0)
             .toInt();
+    }
+
+    /// Keeps a picture of a window (or a copy of a file) when RFC_SCREENSHOT_DIR names a folder, so
+    /// that a person can look at what the test saw.
+    static void keepForReview(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("RFC_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(dir + QLatin1Char('/') + name);
+    }
+    static void keepForReview(const QString &file, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("RFC_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QFile::remove(dir + QLatin1Char('/') + name);
+            QFile::copy(file, dir + QLatin1Char('/') + name);
+        }
     }
 
     /// The five lines the copy command puts on the clipboard.

@@ -12,6 +12,25 @@
 #include <functional>
 #include <memory>
 
+/// Makes `w` the active window, so that keys and short-cuts reach it as a user's do. Activation is
+/// asynchronous off screen and a window that was just clicked, closed or destroyed may take it back
+/// while its own events are still being delivered: ask until `w` keeps it.
+inline void makeActive(QWidget *w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int kept = 0;
+    while (kept < 3 && clock.elapsed() < 3000) {
+        if (QApplication::activeWindow() == w) {
+            ++kept;
+        } else {
+            kept = 0;
+            w->activateWindow();
+        }
+        QTest::qWait(10);
+    }
+}
+
 /// Runs `action` once for every showing of a modal window, from inside that window's loop. A
 /// window still modal ten seconds after the action ran is closed, so a broken test fails instead
 /// of hanging; timedOut() then says so.
@@ -43,8 +62,7 @@ private:
             m_clock.start();
             ++m_count;
             // Keys go to the active window, as they do for a user looking at it.
-            w->activateWindow();
-            (void)QTest::qWaitForWindowActive(w, 2000);
+            makeActive(w);
             m_action(w);
             return;
         }

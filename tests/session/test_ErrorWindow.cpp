@@ -30,6 +30,8 @@ ModalResponder reader(Seen &seen)
             seen.memo = F_Erro->Memo1->toPlainText();
             seen.technical = F_Erro->MensagemTecnica();
             seen.scrolls = F_Erro->Memo1->verticalScrollBar()->maximum() > 0;
+            if (seen.memo == QStringLiteral("Registro já cadastrado."))
+                ErrorWindowFixture::keepForReview(w, QStringLiteral("erro.png"));
             F_Erro->Copiarinformaestcnicas1->trigger();
             seen.clipboard = QGuiApplication::clipboard()->text();
             QTest::keyClick(w, Qt::Key_Return);
