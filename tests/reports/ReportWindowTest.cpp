@@ -129,10 +129,38 @@ protected:
         ui::Application::instance()->ProcessMessages();
     }
 
-    /// Closes previews and error windows as a user does, noting what they showed.
-    ModalResponder closer()
+    /// Acts once on every modal window, from inside its loop, without waiting there: a preview
+    /// generates its report while it becomes active, and an error window may come up meanwhile.
+    class ModalWatcher
     {
-        return ModalResponder([this](QWidget *w) {
+    public:
+        explicit ModalWatcher(std::function<void(QWidget *)> action)
+            : m_action(std::move(action)), m_timer(std::make_unique<QTimer>())
+        {
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+                QWidget *w = QApplication::activeModalWidget();
+                if (!w || !w->isVisible()) {
+                    m_current = nullptr;
+                    return;
+                }
+                if (w == m_current)
+                    return;
+                m_current = w;
+                m_action(w);
+            });
+            m_timer->start(5);
+        }
+
+    private:
+        std::function<void(QWidget *)> m_action;
+        std::unique_ptr<QTimer> m_timer;
+        QPointer<QWidget> m_current;
+    };
+
+    /// Closes previews and error windows as a user does, noting what they showed.
+    ModalWatcher closer()
+    {
+        return ModalWatcher([this](QWidget *w) {
             if (auto *preview = qobject_cast<TF_Preview *>(w)) {
                 ++seen.previews;
                 closeOnceDrawn(preview);
@@ -496,7 +524,7 @@ TEST_F(ReportWindowTest, VisualizaPreviewsImprimePrintsAndADoubleClickRunsOnce)
     seen = {};
     int inner = 0;
     {
-        ModalResponder responder([&](QWidget *w) {
+        ModalWatcher responder([&](QWidget *w) {
             if (auto *preview = qobject_cast<TF_Preview *>(w)) {
                 ++inner;
                 QMetaObject::invokeMethod(window->B_Visualiza, "click");
