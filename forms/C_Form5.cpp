@@ -4,9 +4,13 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dispatch.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -82,8 +86,7 @@ void setTextColour(QWidget *w, const QColor &colour)
     w->setPalette(pal);
 }
 
-template <class T>
-T *ancestorOrSelf(QWidget *w, QWidget *stop)
+template <class T> T *ancestorOrSelf(QWidget *w, QWidget *stop)
 {
     for (; w && w != stop; w = w->parentWidget())
         if (auto *t = qobject_cast<T *>(w))
@@ -91,7 +94,88 @@ T *ancestorOrSelf(QWidget *w, QWidget *stop)
     return nullptr;
 }
 
+// Watches a tool bar and every widget inside it: a button is taken out of the focus order when it is
+// polished, which Qt does before a widget is first shown, so no button can be reached by the keyboard once
+// visible.
+class ToolBarFocusGuard : public QObject
+{
+public:
+    explicit ToolBarFocusGuard(QWidget *toolBar) : QObject(toolBar)
+    {
+        watch(toolBar);
+        for (QWidget *w : toolBar->findChildren<QWidget *>())
+            watch(w);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            // The child is still being constructed: only its QObject part may be touched here.
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::ChildPolished) {
+            if (auto *button = qobject_cast<QAbstractButton *>(static_cast<QChildEvent *>(event)->child()))
+                button->setFocusPolicy(Qt::NoFocus);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            button->setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+// An item view's cell editor takes Esc for itself (it cancels the edit) before the window's short-cuts see
+// it. Here the window's Esc wins: the edit is cancelled and the key's short-cut check reaches the window's
+// short-cuts untouched.
+class GridEscapeGuard : public QObject
+{
+public:
+    explicit GridEscapeGuard(QWidget *window) : QObject(window), m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        auto *view = w->window() == m_window ? ancestorOrSelf<QAbstractItemView>(w, m_window) : nullptr;
+        if (!view)
+            return false;
+        // The edit is cancelled as Esc in the editor would cancel it, then the window closes.
+        QWidget *editor = w;
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+        if (editor) {
+            if (QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex()))
+                emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        }
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
+
+void keepToolBarButtonsOutOfFocus(QWidget *toolBar)
+{
+    new ToolBarFocusGuard(toolBar);
+}
 
 namespace form5 {
 
@@ -121,6 +205,8 @@ ToolBarStrip buildToolBarStrip(QWidget *window)
 
     parts.Bevel_Panel = new BottomLine(parts.Panel_ToolBar);
     parts.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+
+    keepToolBarButtonsOutOfFocus(parts.Panel_ToolBar);
 
     strip->top = parts.Panel_TopToolBar;
     strip->bar = parts.ToolBar1;
@@ -222,8 +308,7 @@ void TF_Global_Form5::showEvent(QShowEvent *event)
     ui::Form::showEvent(event);
 }
 
-TF_Single_Form5::TF_Single_Form5(QWidget *owner)
-    : TF_Global_Form5(owner)
+TF_Single_Form5::TF_Single_Form5(QWidget *owner) : TF_Global_Form5(owner)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
 
@@ -255,15 +340,15 @@ TF_Single_Form5::TF_Single_Form5(QWidget *owner)
     ui::bind(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
 
     // System menu and minimise only, sizeable border, black text, key preview.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(398, 210);
     setTextColour(this, Qt::black);
     setTextColour(B_Sair, QColor(0, 0, 128));
     setKeyPreview(true);
+    new GridEscapeGuard(this);
 }
 
 TF_Single_Form5::~TF_Single_Form5()
@@ -272,11 +357,20 @@ TF_Single_Form5::~TF_Single_Form5()
     ui::dispatch(this, [this] { TF_Single_Form5::FormDestroy(this); });
 }
 
-void TF_Single_Form5::DoCreate() { FormCreate(this); }
+void TF_Single_Form5::DoCreate()
+{
+    FormCreate(this);
+}
 
-void TF_Single_Form5::DoShow() { FormShow(this); }
+void TF_Single_Form5::DoShow()
+{
+    FormShow(this);
+}
 
-void TF_Single_Form5::DoKeyPress(QChar &key) { FormKeyPress(this, key); }
+void TF_Single_Form5::DoKeyPress(QChar &key)
+{
+    FormKeyPress(this, key);
+}
 
 void TF_Single_Form5::FormCreate(QObject *)
 {
@@ -293,6 +387,12 @@ void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
         focusNextPrevChild(true);
 }
 
-void TF_Single_Form5::B_SairClick(QObject *) { Close(); }
+void TF_Single_Form5::B_SairClick(QObject *)
+{
+    Close();
+}
 
-void TF_Single_Form5::Sair1Click(QObject *) { B_Sair->click(); }
+void TF_Single_Form5::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}

@@ -9,6 +9,11 @@ class QAction;
 class QToolBar;
 class QToolButton;
 
+/// Takes every button inside `toolBar`, now and added later, out of the keyboard focus order: tool-bar
+/// buttons are clicked or reached by their short-cuts, never tabbed to. Other controls there (edits, lists)
+/// keep theirs.
+void keepToolBarButtonsOutOfFocus(QWidget *toolBar);
+
 namespace form5 {
 
 /// The parts of the tool-bar strip that the library's windows share.
@@ -65,7 +70,8 @@ private:
     bool m_centred = false;
 };
 
-/// The single window: B_Sair first on the tool bar, Esc closes the window, Enter moves on.
+/// The single window: B_Sair first on the tool bar, Esc closes the window (also from a grid's cell editor),
+/// Enter moves on.
 class TF_Single_Form5 : public TF_Global_Form5
 {
     Q_OBJECT

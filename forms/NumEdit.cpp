@@ -3,14 +3,20 @@
 #include "platform/ui/Dispatch.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
-
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -23,6 +29,7 @@ constexpr char16_t kCtrlV = 0x16;
 constexpr char16_t kCtrlX = 0x18;
 constexpr char16_t kEnter = 0x0D;
 constexpr char16_t kEscape = 0x1B;
+constexpr char16_t kCtrlBackspace = 0x7F; // the character Ctrl+Backspace stands for: no admitted key
 
 // QLineEdit's own horizontal text margin (not exposed by Qt).
 constexpr int kLineEditMargin = 2;
@@ -33,9 +40,15 @@ std::function<void()> &beepHandler()
     return handler;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
-bool isClipboardKey(QChar c) { return c == kCtrlC || c == kCtrlV || c == kCtrlX; }
+bool isClipboardKey(QChar c)
+{
+    return c == kCtrlC || c == kCtrlV || c == kCtrlX;
+}
 
 // The character a key stands for, as the edit's key filter sees it; false for keys that are
 // not characters (arrows, Home, Delete, function keys ...).
@@ -43,22 +56,33 @@ bool characterOf(const QKeyEvent *e, QChar &out)
 {
     const int key = e->key();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (key == Qt::Key_Backspace) { out = QChar(kBackspace); return true; }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) { out = QChar(kEnter); return true; }
-    if (key == Qt::Key_Escape) { out = QChar(kEscape); return true; }
+    if (key == Qt::Key_Backspace) {
+        out = QChar(ctrl ? kCtrlBackspace : kBackspace);
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        out = QChar(kEnter);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        out = QChar(kEscape);
+        return true;
+    }
     if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) {
         out = QChar(char16_t(key - Qt::Key_A + 1));
         return true;
     }
     const QString text = e->text();
-    if (text.size() == 1 && text.at(0).isPrint()) { out = text.at(0); return true; }
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        out = text.at(0);
+        return true;
+    }
     return false;
 }
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
-    : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(FAlignment | Qt::AlignVCenter);
 }
@@ -182,8 +206,7 @@ QString TNumEdit::plainText(long double value) const
 
 QString TNumEdit::DisplayText() const
 {
-    return FormatValue(Value(), FDecimals, decimalSeparator(),
-                       FShowSeparator ? groupSeparator() : QChar());
+    return FormatValue(Value(), FDecimals, decimalSeparator(), FShowSeparator ? groupSeparator() : QChar());
 }
 
 long double TNumEdit::Value() const
@@ -259,7 +282,9 @@ int TNumEdit::caretPosition() const
 
 bool TNumEdit::refuse()
 {
-    beep();
+    ++m_refusals;
+    if (!m_quiet)
+        beep();
     return false;
 }
 
@@ -268,8 +293,8 @@ bool TNumEdit::filterKey(QChar &key)
     const QChar sep = decimalSeparator();
     if (key == u',' || key == u'.')
         key = sep;
-    const bool admitted = key == kCtrlC || key == kBackspace || key == kCtrlV || key == kCtrlX
-        || key == u',' || key == u'-' || key == u'.' || key == sep || isAsciiDigit(key);
+    const bool admitted = key == kCtrlC || key == kBackspace || key == kCtrlV || key == kCtrlX ||
+                          key == u',' || key == u'-' || key == u'.' || key == sep || isAsciiDigit(key);
     if (!admitted)
         return refuse();
     // Nothing may be typed in front of the minus sign.
@@ -354,14 +379,118 @@ bool TNumEdit::fitsWidth(QChar key) const
     return fontMetrics().horizontalAdvance(next) <= room;
 }
 
+bool TNumEdit::insertFiltered(const QString &incoming)
+{
+    if (incoming.isEmpty())
+        return true;
+    const QString before = text();
+    const int cursor = cursorPosition();
+    const int selStart = selectionStart();
+    const int selLength = selectionLength();
+    m_refusals = 0;
+    {
+        // Each character runs the key steps as if typed; they may move the caret or toggle the sign.
+        const QSignalBlocker quiet(this);
+        m_quiet = true;
+        for (QChar c : incoming) {
+            QChar key = c;
+            if (!key.isPrint()) {
+                refuse();
+                break;
+            }
+            const bool pending = filterKey(key) && toggleSign(key) && placeDecimalSeparator(key) &&
+                                 limitDecimals(key) && (fitsWidth(key) || refuse());
+            if (m_refusals)
+                break;
+            if (pending)
+                insert(QString(key));
+        }
+        m_quiet = false;
+    }
+    if (m_refusals) {
+        const QSignalBlocker quiet(this);
+        setText(before);
+        if (selStart >= 0)
+            setSelection(selStart, selLength);
+        else
+            setCursorPosition(cursor);
+        beep();
+        return false;
+    }
+    if (text() != before) {
+        emit textEdited(text());
+        emit textChanged(text());
+    }
+    return true;
+}
+
+void TNumEdit::dropEvent(QDropEvent *event)
+{
+    // Text moved within the edit would rearrange digits without any key: only outside text is dropped.
+    if (isReadOnly() || event->source() == this || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    if (insertFiltered(event->mimeData()->text()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TNumEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
+        QLineEdit::inputMethodEvent(event); // composing: nothing enters the text yet
+        return;
+    }
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    if (!isReadOnly()) {
+        if (event->replacementLength() > 0)
+            setSelection(cursorPosition() + event->replacementStart(), event->replacementLength());
+        insertFiltered(event->commitString());
+    }
+    event->accept();
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The standard "Paste" item pastes straight into the text; it is the item wired to paste().
+    for (QAction *action : menu->actions()) {
+        const bool paste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+                           disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
+        if (paste)
+            connect(action, &QAction::triggered, this,
+                    [this] { insertFiltered(QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(event->globalPos());
+}
+
+void TNumEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The middle button pastes the window system's selection where it has one.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        deselect();
+        insertFiltered(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
 bool TNumEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         // Control letters other than the clipboard keys are no input here: the window's
         // short-cuts (Ctrl+Z, Ctrl+P ...) take them.
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrlLetter = (key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A
-            && key->key() <= Qt::Key_Z;
+        const bool ctrlLetter =
+            (key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
         if (ctrlLetter && key->key() != Qt::Key_C && key->key() != Qt::Key_V && key->key() != Qt::Key_X) {
             event->ignore();
             return false;
@@ -387,6 +516,12 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     }
     QChar original;
     if (!characterOf(event, original)) {
+        // Shift+Insert pastes without a character; the pasted text still passes the key steps.
+        if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+            insertFiltered(QGuiApplication::clipboard()->text());
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -401,8 +536,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
             key = QChar();
     }
     // A read-only edit keeps its text: the steps that rewrite it do not run.
-    bool pending = !key.isNull() && filterKey(key)
-        && (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
+    bool pending = !key.isNull() && filterKey(key) &&
+                   (isReadOnly() || (toggleSign(key) && placeDecimalSeparator(key) && limitDecimals(key)));
     if (pending && !fitsWidth(key))
         pending = refuse();
     if (!pending) {
@@ -413,7 +548,10 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
         return;
     }
-    if (key == original) {
+    if (key == kCtrlV && !isReadOnly()) {
+        insertFiltered(QGuiApplication::clipboard()->text());
+        event->accept();
+    } else if (key == original) {
         QLineEdit::keyPressEvent(event);
     } else {
         QKeyEvent replaced(QEvent::KeyPress, int(key.unicode()), event->modifiers() & ~Qt::ControlModifier,
@@ -425,8 +563,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
-    const bool returning = event->reason() == Qt::PopupFocusReason
-        || (event->reason() == Qt::ActiveWindowFocusReason && m_entered);
+    const bool returning = event->reason() == Qt::PopupFocusReason ||
+                           (event->reason() == Qt::ActiveWindowFocusReason && m_entered);
     if (m_refocusing || returning) {
         QLineEdit::focusInEvent(event);
         update();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QLineEdit>
-
 #include <functional>
 
+class QContextMenuEvent;
+class QDropEvent;
 class QFocusEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -13,7 +15,9 @@ class QPaintEvent;
 /// formatted value (thousands separators, chosen alignment).
 ///
 /// The text is the only store of the number: `Value()` always reads it. Separators are those of
-/// the default QLocale.
+/// the default QLocale. Text that arrives otherwise than by a typed key (paste, drop, input method)
+/// passes the same key steps, character by character, and is refused whole with a beep when one
+/// character is refused.
 class TNumEdit : public QLineEdit
 {
     Q_OBJECT
@@ -80,7 +84,11 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     static QChar decimalSeparator();
@@ -95,6 +103,7 @@ private:
     bool placeDecimalSeparator(QChar key);
     bool limitDecimals(QChar key);
     bool fitsWidth(QChar key) const;
+    bool insertFiltered(const QString &incoming);
     QRect textArea() const;
 
     Qt::Alignment FAlignment = Qt::AlignRight;
@@ -103,7 +112,9 @@ private:
     long double FMinValue = 0;
     bool FShowSeparator = true;
 
-    bool m_entered = false;        // enter steps ran; cleared when the focus really leaves
-    bool m_selectOnClick = false;  // focus came by a mouse press that is still being delivered
-    bool m_refocusing = false;     // taking the focus back after a failed range check
+    bool m_entered = false;       // enter steps ran; cleared when the focus really leaves
+    bool m_selectOnClick = false; // focus came by a mouse press that is still being delivered
+    bool m_refocusing = false;    // taking the focus back after a failed range check
+    bool m_quiet = false;         // refusals counted, not sounded (text inserted as keys)
+    int m_refusals = 0;
 };

@@ -1,5 +1,6 @@
 #include "forms/U_Preview.h"
 
+#include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
@@ -31,14 +32,14 @@ QIcon printerGlyph()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 40, 40), 1.2));
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(6.5, 2.5, 11, 8));         // paper going in
+    p.drawRect(QRectF(6.5, 2.5, 11, 8)); // paper going in
     p.setBrush(QColor(150, 150, 160));
     p.drawRoundedRect(QRectF(2.5, 9.5, 19, 9), 2, 2); // body
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(6.5, 15.5, 11, 6));        // paper coming out
+    p.drawRect(QRectF(6.5, 15.5, 11, 6)); // paper coming out
     p.setBrush(QColor(60, 180, 60));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(17, 11.5, 2.5, 2.5));   // power light
+    p.drawEllipse(QRectF(17, 11.5, 2.5, 2.5)); // power light
     return QIcon(pm);
 }
 
@@ -129,6 +130,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
+    keepToolBarButtonsOutOfFocus(ToolBar1); // Tab goes from the page box to the zoom list
 
     B_Sair = bigButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                        style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -137,8 +139,10 @@ TF_Preview::TF_Preview(QWidget *owner)
 
     QHBoxLayout *pagingRow = nullptr;
     Panel2 = titledPanel(ToolBar1, "Panel2", QStringLiteral("Paginação"), pagingRow);
-    SpeedButton3 = pageButton(Panel2, "SpeedButton3", QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward);
-    SpeedButton4 = pageButton(Panel2, "SpeedButton4", QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward);
+    SpeedButton3 =
+        pageButton(Panel2, "SpeedButton3", QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward);
+    SpeedButton4 =
+        pageButton(Panel2, "SpeedButton4", QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
@@ -150,8 +154,10 @@ TF_Preview::TF_Preview(QWidget *owner)
     QFont bold = NumEdit1->font();
     bold.setBold(true);
     NumEdit1->setFont(bold);
-    SpeedButton5 = pageButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
-    SpeedButton6 = pageButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
+    SpeedButton5 =
+        pageButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
+    SpeedButton6 =
+        pageButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
     for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4),
                        static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(SpeedButton5),
                        static_cast<QWidget *>(SpeedButton6)})
@@ -164,9 +170,9 @@ TF_Preview::TF_Preview(QWidget *owner)
     TavrinComboBox1->setToolTip(QStringLiteral("Zoom"));
     TavrinComboBox1->setEditable(false);
     TavrinComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"),
-                               QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
-                               QStringLiteral("100%"), QStringLiteral("150%")});
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
     TavrinComboBox1->setMinimumWidth(140);
     zoomRow->addWidget(TavrinComboBox1);
 
@@ -206,7 +212,8 @@ TF_Preview::TF_Preview(QWidget *owner)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = menuItem(this, PopupMenu1, "Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 =
+        menuItem(this, PopupMenu1, "Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = separator(this, PopupMenu1, "N1");
     Irparapgina1 = menuItem(this, PopupMenu1, "Irparapgina1", QStringLiteral("Ir para página ..."),
                             QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -252,7 +259,10 @@ void TF_Preview::Execute(report::TppReport *Report)
     ShowModal();
 }
 
-void TF_Preview::DoShow() { FormShow(this); }
+void TF_Preview::DoShow()
+{
+    FormShow(this);
+}
 
 void TF_Preview::FormShow(QObject *)
 {
@@ -262,21 +272,45 @@ void TF_Preview::FormShow(QObject *)
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Preview::B_SairClick(QObject *) { Close(); }
+void TF_Preview::B_SairClick(QObject *)
+{
+    Close();
+}
 
-void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->Print(); }
+void TF_Preview::B_ImprimeClick(QObject *)
+{
+    ppViewer1->Print();
+}
 
-void TF_Preview::SpeedButton3Click(QObject *) { ppViewer1->FirstPage(); }
+void TF_Preview::SpeedButton3Click(QObject *)
+{
+    ppViewer1->FirstPage();
+}
 
-void TF_Preview::SpeedButton4Click(QObject *) { ppViewer1->PriorPage(); }
+void TF_Preview::SpeedButton4Click(QObject *)
+{
+    ppViewer1->PriorPage();
+}
 
-void TF_Preview::SpeedButton5Click(QObject *) { ppViewer1->NextPage(); }
+void TF_Preview::SpeedButton5Click(QObject *)
+{
+    ppViewer1->NextPage();
+}
 
-void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->LastPage(); }
+void TF_Preview::SpeedButton6Click(QObject *)
+{
+    ppViewer1->LastPage();
+}
 
-void TF_Preview::ppViewer1StatusChange(QObject *) { L_Status->setText(ppViewer1->Status()); }
+void TF_Preview::ppViewer1StatusChange(QObject *)
+{
+    L_Status->setText(ppViewer1->Status());
+}
 
-void TF_Preview::ppViewer1PageChange(QObject *) { NumEdit1->SetValue(ppViewer1->AbsolutePageNo()); }
+void TF_Preview::ppViewer1PageChange(QObject *)
+{
+    NumEdit1->SetValue(ppViewer1->AbsolutePageNo());
+}
 
 void TF_Preview::NumEdit1Enter(QObject *)
 {
@@ -377,10 +411,22 @@ void TF_Preview::TavrinComboBox1Change(QObject *)
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Preview::Imprime1Click(QObject *) { B_Imprime->click(); }
+void TF_Preview::Imprime1Click(QObject *)
+{
+    B_Imprime->click();
+}
 
-void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Irparapgina1Click(QObject *)
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+}
 
-void TF_Preview::Zoom1Click(QObject *) { TavrinComboBox1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Zoom1Click(QObject *)
+{
+    TavrinComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
 
-void TF_Preview::Sair1Click(QObject *) { B_Sair->click(); }
+void TF_Preview::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}

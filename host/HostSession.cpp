@@ -35,9 +35,11 @@ std::shared_ptr<suitedb::Database> HostSession::openOrCreate(const QString &fold
         *created = !exists;
     if (exists)
         return suitedb::Database::open(folder);
-    auto database = suitedb::Database::create(folder);
-    suitedb::loadDemoData(*database, QStringLiteral("small"), 1);
-    return database;
+    // Built aside and put in place only when complete: a failed first run leaves no half-made
+    // database for the next run to open.
+    return suitedb::Database::create(folder, [](suitedb::Database &database) {
+        suitedb::loadDemoData(database, QStringLiteral("small"), 1);
+    });
 }
 
 HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password)
@@ -46,7 +48,12 @@ HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString us
     if (user.isEmpty())
         user = m_database->setting(QStringLiteral("admin_user"));
     if (password.isEmpty())
-        password = m_database->setting(QStringLiteral("admin_password"));
+        password = m_database->userPassword(user);
+    if (password.isEmpty())
+        throw std::runtime_error(QStringLiteral("no password for database user %1: set RFC_HOST_PASSWORD "
+                                                "(the database's settings keep none for that user)")
+                                     .arg(user)
+                                     .toStdString());
     m_session = suitedb::Session::login(m_database, user, password);
 }
 

@@ -30,8 +30,9 @@ public:
     /// holds none (`created` tells which happened).
     static std::shared_ptr<suitedb::Database> openOrCreate(const QString &folder, bool *created = nullptr);
 
-    /// Logs in. An empty user or password is taken from the database's own deployment settings
-    /// (its administrative account).
+    /// Logs in. An empty user is the database's administrative user; an empty password is the one
+    /// the database's settings keep for that same user (never another user's). Throws when there is
+    /// none.
     HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password);
     ~HostSession();
 

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTextStream>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #ifndef RFC_LIBRARY_FROM_BINDIR
@@ -95,11 +96,26 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
     rfc::host::addBatchOptions(parser);
     parser.process(app);
 
+    // A value that is no whole number in range is refused, naming the option, as the parser
+    // refuses an unknown option.
+    auto wholeNumber = [&](const QCommandLineOption &option, int low, int high, const QString &expected) {
+        const QString text = parser.value(option);
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (!ok || value < low || value > high) {
+            QTextStream(stderr) << QStringLiteral("rfc-host: --%1 must be %2, not '%3'")
+                                       .arg(option.names().constLast(), expected, text)
+                                << Qt::endl;
+            ::exit(EXIT_FAILURE);
+        }
+        return value;
+    };
     Options o;
     o.database = QDir(parser.value(db)).absolutePath();
     o.user = parser.value(user);
-    o.language = parser.value(language).toInt();
-    o.company = parser.value(company).toInt();
+    o.language = wholeNumber(language, 1, 3, QStringLiteral("1 (Portuguese), 2 (Spanish) or 3 (English)"));
+    o.company = wholeNumber(company, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                            QStringLiteral("a whole number (a company code; 0 for all companies)"));
     o.library = parser.isSet(library) ? parser.value(library) : defaultLibraryPath();
     o.batch = forcedBatch || parser.isSet(batch);
     o.locale = parser.value(locale);

@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <stdexcept>
+#include <QThread>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -54,7 +56,7 @@ template <class T> struct SharedObject
 template <class Fn> void forEachSharedObject(Fn &&fn)
 {
     // The order is F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
-    // F_Erro, DataModule_Library; the windows join ahead of the data module as they are written.
+    // F_Erro, DataModule_Library.
     fn(SharedObject<TF_PesquisaGlobal>{F_PesquisaGlobal});
     fn(SharedObject<TF_PesquisaGlobal2>{F_PesquisaGlobal2});
     fn(SharedObject<TF_PesquisaGlobal5>{F_PesquisaGlobal5});
@@ -75,6 +77,21 @@ struct LoadState
 };
 
 LoadState state;
+
+// Two first calls at once must not both run the load step (two Qt application objects).
+std::mutex loadMutex;
+
+// The host's contract: every call comes from its user-interface thread, the thread of the Qt
+// application object (the host's, or the one the library made on the thread of the first call).
+void requireHostThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        throw std::runtime_error(
+            "librfluxocaixa: called from a thread other than the host's user-interface thread (the "
+            "thread of the Qt application object); call DBSync, Ex_RFluxoCaixaDiarioRealizado and "
+            "LibExit from that thread only");
+}
 
 // Arguments of a Qt application the library makes: the host program's path, so that the
 // application's folder is the host's folder.
@@ -150,6 +167,8 @@ void armTeardown()
 
 void ensureLoaded()
 {
+    std::lock_guard lock(loadMutex);
+    requireHostThread();
     if (state.loaded)
         return;
     ensureQtApplication();
@@ -169,6 +188,9 @@ void ensureLoaded()
 void dbSync(void *handle)
 {
     ensureLoaded();
+    if (!handle)
+        throw std::runtime_error("librfluxocaixa: DBSync was given a null database handle; pass the handle "
+                                 "of the host's open database session");
     ui::Application *app = ui::Application::instance();
     app->MainWindow();
     installErrorWindow();
@@ -202,7 +224,12 @@ void showReport(bool modal)
 
 void libExit()
 {
-    ensureLoaded();
+    std::lock_guard lock(loadMutex);
+    // Nothing was made when the load step never ran or refused the host (its application object is
+    // not a QApplication): there is nothing to release.
+    if (!state.loaded)
+        return;
+    requireHostThread();
     if (state.released)
         return;
     // Modeless windows stay until the library is unloaded; their failures get the default box.

@@ -7,10 +7,17 @@
  *   2. Ex_RFluxoCaixaDiarioRealizado to show the report window, modal (non-zero) or modeless (0);
  *   3. LibExit once before unloading the library.
  *
+ * Threads: every call must come from the host's GUI thread: the thread of the host's QApplication,
+ * or, when the host has no Qt application object, the thread of the first call (the library then
+ * makes a QApplication there). A call from any other thread is refused with an exception; two first
+ * calls at once load the library once. The library starts no threads.
+ *
  * Failures leave these functions as C++ exceptions derived from std::exception whose what() is the
  * message: a host must catch std::exception around each call. A host written in C cannot use this
  * library. The first two arguments named "unused" are kept for the suite's calling convention and
- * are ignored.
+ * are ignored. DBSync refuses a null handle, and session rows whose name or value holds a line
+ * break. LibExit returns whatever happened before (also when DBSync failed because the host's Qt
+ * application object is not a QApplication).
  */
 #ifndef RFLUXOCAIXA_H
 #define RFLUXOCAIXA_H

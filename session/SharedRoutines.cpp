@@ -191,7 +191,20 @@ QString LeParametrosSessao()
     for (q->First(); !q->Eof(); q->Next()) {
         QString name = q->FieldByName(QStringLiteral("name")).AsString();
         name.remove(marker, Qt::CaseSensitive);
-        lines << name + QLatin1Char('=') + q->FieldByName(QStringLiteral("c_value")).AsString();
+        const QString value = q->FieldByName(QStringLiteral("c_value")).AsString();
+        // The list is one name=value pair per line: a line break inside a row would add or
+        // override other parameters. Refused before anything is consumed.
+        const auto breaksLine = [](const QString &text) {
+            return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+        };
+        if (breaksLine(name) || breaksLine(value))
+            throw std::runtime_error(
+                QStringLiteral("Session parameter \"%1\" holds a line break in its %2; a parameter is one "
+                               "name=value line")
+                    .arg(name.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0),
+                         breaksLine(name) ? QStringLiteral("name") : QStringLiteral("value"))
+                    .toStdString());
+        lines << name + QLatin1Char('=') + value;
     }
     q->SQL().Assign({QStringLiteral("delete zelto.zelto_session where name like '*BDE*%'")});
     q->ExecSQL();

@@ -11,9 +11,20 @@
 #include <QUrl>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace suitedb {
 
@@ -22,8 +33,11 @@ namespace {
 constexpr int kHashIterations = 20000;
 const char* kSettingsFile = "suitedb.ini";
 
+std::atomic<quint64> g_hashIterations{0};
+
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
+    g_hashIterations += quint64(std::max(iterations, 1));
     // PBKDF2-HMAC-SHA256, one block (32 bytes).
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     mac.addData(salt);
@@ -86,8 +100,69 @@ struct Database::Private
     QString memoryId;
     sqlite3* db = nullptr;
     QHash<QString, QString> settings;
+    // Why the settings file cannot be used ("settings file X is missing"); empty when it can.
+    QString settingsProblem;
     qint64 clockOffset = 0;
 };
+
+namespace {
+
+// Prefix of the settings entries that keep the passwords of users other than the administrator.
+const QString kUserPasswords = QStringLiteral("passwords/");
+
+QString osError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A new file that must not exist yet: never follows a link, never replaces anything.
+void createOwnerOnlyFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Error(20001, QStringLiteral("cannot create %1: %2").arg(path, osError(errno)));
+    ::close(fd);
+}
+
+// Reads the settings file of a folder database. Returns the reason it cannot be used, or an empty
+// string with *values filled.
+QString readSettingsFile(const QString& file, QHash<QString, QString>* values)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("settings file %1 is missing").arg(file);
+    if (!info.isFile())
+        return QStringLiteral("settings file %1 is not a regular file").arg(file);
+    if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+        // It holds passwords: one that other users may read is not trusted with them.
+        qWarning("suitedb: ignoring the settings file %s: it must be readable by its owner only (chmod 600)",
+                 qPrintable(file));
+        return QStringLiteral("settings file %1 is open to other users; make it owner-only (chmod 600)").arg(file);
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read settings file %1: %2").arg(file, f.errorString());
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot read settings file %1: %2").arg(file, f.errorString());
+    // QSettings reads almost anything without complaint; check the shape of every line first.
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const bool fine = line.isEmpty() || line.startsWith(';') || line.startsWith('#') ||
+                          (line.startsWith('[') && line.endsWith(']')) || (line.indexOf('=') > 0);
+        if (!fine || line.contains('\0'))
+            return QStringLiteral("settings file %1 is garbled at line %2").arg(file).arg(i + 1);
+    }
+    QSettings ini(file, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("settings file %1 is garbled").arg(file);
+    for (const auto& k : ini.allKeys())
+        values->insert(k, ini.value(k).toString());
+    for (const char* required : {"admin_user", "admin_password"})
+        if (values->value(QLatin1String(required)).isEmpty())
+            return QStringLiteral("settings file %1 holds no %2").arg(file, QLatin1String(required));
+    return {};
+}
+
+} // namespace
 
 const QStringList& Database::schemaNames()
 {
@@ -136,7 +211,9 @@ static sqlite3* openConnection(const Database& db)
         if (arc != SQLITE_DONE) {
             const Error e = errorFromSqlite(h, arc);
             sqlite3_close_v2(h);
-            throw e;
+            if (db.isInMemory())
+                throw e;
+            throw Error(e.oraCode(), QStringLiteral("%1 (%2)").arg(e.message(), QDir(db.folder()).filePath(schema + QStringLiteral(".db"))));
         }
     }
     return h;
@@ -175,55 +252,117 @@ static void initialise(Database& db, sqlite3* h)
     db.setRolePassword(QStringLiteral("ZELTO_USER"), db.setting(QStringLiteral("role_password")));
 }
 
-std::shared_ptr<Database> Database::create(const QString& folder)
+std::shared_ptr<Database> Database::create(const QString& folder, const std::function<void(Database&)>& populate)
 {
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        throw Error(20001, QStringLiteral("cannot create the database folder %1").arg(folder));
-    for (const auto& s : schemaNames())
-        if (QFile::exists(dir.filePath(s + QStringLiteral(".db"))))
-            throw Error(1543, QStringLiteral("a database already exists in %1").arg(folder));
-    std::shared_ptr<Database> db(new Database);
-    db->d->folder = dir.absolutePath();
-
-    // Deployment settings: the environment wins; otherwise fresh random secrets.
-    const QString file = dir.filePath(QLatin1String(kSettingsFile));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Error(20001, QStringLiteral("cannot write %1").arg(file));
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (folder.isEmpty())
+        throw Error(20001, QStringLiteral("no database folder given"));
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    bool replaceEmptyFolder = false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            throw Error(20001, QStringLiteral("cannot create the database in %1: it exists and is not a folder").arg(target));
+        const QDir dir(target);
+        for (const auto& s : schemaNames())
+            if (QFileInfo(dir.filePath(s + QStringLiteral(".db"))).exists() || QFileInfo(dir.filePath(s + QStringLiteral(".db"))).isSymLink())
+                throw Error(1543, QStringLiteral("a database already exists in %1").arg(target));
+        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!entries.isEmpty())
+            throw Error(20001, QStringLiteral("cannot create the database in %1: the folder is not empty (it holds %2)")
+                                   .arg(target, entries.first()));
+        replaceEmptyFolder = true;
     }
-    QSettings ini(file, QSettings::IniFormat);
-    const QString adminUser = qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper();
-    ini.setValue(QStringLiteral("admin_user"), adminUser);
-    ini.setValue(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
-    ini.setValue(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
-    ini.sync();
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const auto& k : ini.allKeys())
-        db->d->settings.insert(k, ini.value(k).toString());
+    const QString parent = QFileInfo(target).path();
+    if (!QDir().mkpath(parent))
+        throw Error(20001, QStringLiteral("cannot create the database folder %1").arg(parent));
 
-    db->d->db = openConnection(*db);
-    initialise(*db, db->d->db);
-    return db;
+    // Build in a private folder (mode 0700, made by us) beside the target: nothing in it can have
+    // been planted, and the rename below puts the finished database in place in one step.
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.suitedb-new-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        throw Error(20001, QStringLiteral("cannot create the database folder in %1: %2").arg(parent, osError(errno)));
+    const QString building = QFile::decodeName(pattern);
+    try {
+        {
+            std::shared_ptr<Database> db(new Database);
+            db->d->folder = building;
+            const QDir dir(building);
+
+            // Deployment settings: the environment wins; otherwise fresh random secrets.
+            const QString file = dir.filePath(QLatin1String(kSettingsFile));
+            createOwnerOnlyFile(file);
+            {
+                QSettings ini(file, QSettings::IniFormat);
+                ini.setValue(QStringLiteral("admin_user"), qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
+                ini.setValue(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
+                ini.setValue(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
+                ini.sync();
+                if (ini.status() != QSettings::NoError)
+                    throw Error(20001, QStringLiteral("cannot write %1").arg(file));
+                for (const auto& k : ini.allKeys())
+                    db->d->settings.insert(k, ini.value(k).toString());
+            }
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            // SQLite gives a database's journal the permissions of its file.
+            for (const auto& s : schemaNames())
+                createOwnerOnlyFile(dir.filePath(s + QStringLiteral(".db")));
+
+            db->d->db = openConnection(*db);
+            initialise(*db, db->d->db);
+            if (populate)
+                populate(*db);
+        } // every connection to the files is closed here
+        if (replaceEmptyFolder && ::rmdir(QFile::encodeName(target).constData()) != 0)
+            throw Error(20001, QStringLiteral("cannot create the database in %1: %2").arg(target, osError(errno)));
+        const QByteArray to = QFile::encodeName(target);
+        int moved = ::renameat2(AT_FDCWD, pattern.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: rename() still refuses a folder that
+            // holds anything, and the check just before narrows the rest.
+            struct stat existing;
+            if (::lstat(to.constData(), &existing) == 0)
+                errno = EEXIST;
+            else
+                moved = ::rename(pattern.constData(), to.constData());
+        }
+        if (moved != 0)
+            throw Error(errno == EEXIST ? 1543 : 20001,
+                        QStringLiteral("cannot put the database in place at %1: %2").arg(target, osError(errno)));
+    } catch (...) {
+        QDir(building).removeRecursively();
+        throw;
+    }
+    return open(target);
 }
 
 std::shared_ptr<Database> Database::open(const QString& folder)
 {
     QDir dir(folder);
-    for (const auto& s : schemaNames())
-        if (!QFile::exists(dir.filePath(s + QStringLiteral(".db"))))
+    for (const auto& s : schemaNames()) {
+        const QFileInfo file(dir.filePath(s + QStringLiteral(".db")));
+        if (!file.exists())
             throw Error(12154, QStringLiteral("no suite database in %1 (missing %2.db)").arg(folder, s));
+        if (!file.isFile())
+            throw Error(20001, QStringLiteral("incomplete suite database: %1 is not a regular file").arg(file.filePath()));
+        if (file.size() == 0)
+            throw Error(20001, QStringLiteral("incomplete suite database: %1 is empty (0 bytes)").arg(file.filePath()));
+    }
     std::shared_ptr<Database> db(new Database);
     db->d->folder = dir.absolutePath();
-    const QString file = dir.filePath(QLatin1String(kSettingsFile));
-    if (QFile::exists(file)) {
-        QSettings ini(file, QSettings::IniFormat);
-        for (const auto& k : ini.allKeys())
-            db->d->settings.insert(k, ini.value(k).toString());
-    }
+    db->d->settingsProblem = readSettingsFile(dir.filePath(QLatin1String(kSettingsFile)), &db->d->settings);
     db->d->db = openConnection(*db);
+    // Every schema's file must be a database that holds its schema.
+    for (const auto& s : schemaNames()) {
+        const QString file = dir.filePath(s + QStringLiteral(".db"));
+        QList<QVariantList> tables;
+        try {
+            tables = queryRaw(db->d->db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table'").arg(s));
+        } catch (const Error& e) {
+            throw Error(e.oraCode(), QStringLiteral("%1 (%2)").arg(e.message(), file));
+        }
+        if (tables.value(0).value(0).toLongLong() == 0)
+            throw Error(20001, QStringLiteral("incomplete suite database: %1 holds no tables").arg(file));
+    }
     return db;
 }
 
@@ -248,7 +387,35 @@ QString Database::setting(const QString& key) const
     const auto env = envOverrides().value(key);
     if (env && qEnvironmentVariableIsSet(env))
         return qEnvironmentVariable(env);
+    if (!d->settingsProblem.isEmpty())
+        throw Error(20001, d->settingsProblem);
     return d->settings.value(key);
+}
+
+QString Database::userPassword(const QString& user) const
+{
+    if (user.compare(setting(QStringLiteral("admin_user")), Qt::CaseInsensitive) == 0)
+        return setting(QStringLiteral("admin_password"));
+    return setting(kUserPasswords + user.toUpper());
+}
+
+void Database::addUserWithKeptPassword(const QString& name, bool allCompanies)
+{
+    const QString password = randomSecret();
+    const QString key = kUserPasswords + name.toUpper();
+    if (!d->memoryId.isEmpty()) {
+        d->settings.insert(key, password);
+    } else {
+        const QString file = QDir(d->folder).filePath(QLatin1String(kSettingsFile));
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue(key, password);
+        ini.sync();
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (ini.status() != QSettings::NoError)
+            throw Error(20001, QStringLiteral("cannot write %1").arg(file));
+        d->settings.insert(key, password);
+    }
+    addUser(name, password, allCompanies);
 }
 
 static void storeSecret(sqlite3* h, const QString& table, const QString& name, const QString& password, const QString& extraCols,
@@ -287,8 +454,13 @@ static bool checkSecret(sqlite3* h, const QString& table, const QString& name, c
     const auto rows = queryRaw(h, QStringLiteral("SELECT salt, senha_hash, iteracoes FROM zelto.%1 WHERE nome = ?").arg(table),
                                {name.toUpper()});
     *exists = !rows.isEmpty();
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        // The same work as for a known name, so that the answer's timing does not tell which
+        // names exist.
+        static const QByteArray dummySalt = randomSalt();
+        pbkdf2(password.toUtf8(), dummySalt, kHashIterations);
         return false;
+    }
     const QByteArray salt = QByteArray::fromHex(rows[0][0].toString().toLatin1());
     const QByteArray stored = QByteArray::fromHex(rows[0][1].toString().toLatin1());
     return constantTimeEquals(pbkdf2(password.toUtf8(), salt, rows[0][2].toInt()), stored);
@@ -337,6 +509,8 @@ sqlite3* Database::rawHandle() const { return d->db; }
 
 // ---- helpers shared by the stand-in --------------------------------------------------------
 
+quint64 passwordHashIterations() { return g_hashIterations; }
+
 Error errorFromSqlite(sqlite3* db, int rc)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
@@ -352,14 +526,48 @@ Error errorFromSqlite(sqlite3* db, int rc)
         return Error(1, QStringLiteral("unique constraint (%1) violated").arg(msg.section(QLatin1String(": "), 1).toUpper()));
     if (msg.startsWith(QLatin1String("NOT NULL constraint failed: ")))
         return Error(1400, QStringLiteral("cannot insert NULL into (%1)").arg(msg.mid(28).toUpper()));
+    // SQLite's parser and expression depth limits: Oracle's code for an expression nested too deeply.
+    if (msg == QLatin1String("parser stack overflow") || msg.startsWith(QLatin1String("Expression tree is too large")))
+        return Error(3095, QStringLiteral("expression level is too deep"));
     if (msg.startsWith(QLatin1String("FOREIGN KEY")))
         return Error(2291, QStringLiteral("integrity constraint violated - parent key not found"));
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return Error(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    if (rc == SQLITE_NOMEM)
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired "
+                                        "(the database is locked by another connection)"));
+    case SQLITE_NOMEM:
         return Error(4030, QStringLiteral("out of process memory"));
-    if (rc == SQLITE_CANTOPEN)
+    case SQLITE_CANTOPEN:
         return Error(12154, QStringLiteral("cannot open the database: %1").arg(msg));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Error(1578, QStringLiteral("database file corrupted: %1").arg(msg));
+    case SQLITE_READONLY:
+        return Error(16000, QStringLiteral("database open for read-only access: %1").arg(msg));
+    case SQLITE_FULL:
+        return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1)").arg(msg));
+    case SQLITE_IOERR: {
+        // The last error of each attached file tells a disk that is full (or a file at its size
+        // limit) from other I/O failures, and which file it was.
+        for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+            int error = 0;
+            if (sqlite3_file_control(db, name, SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK || !error)
+                continue;
+            const QString file = QString::fromUtf8(sqlite3_db_filename(db, name));
+            if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+                return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1: %2)").arg(file, osError(error)));
+            return Error(1115, QStringLiteral("I/O error on the database file %1: %2").arg(file, osError(error)));
+        }
+        const int error = sqlite3_system_errno(db);
+        if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+            return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1)").arg(osError(error)));
+        return Error(1115, QStringLiteral("I/O error on the database file: %1%2")
+                               .arg(msg, error ? QStringLiteral(" (%1)").arg(osError(error)) : QString()));
+    }
+    default:
+        break;
+    }
     return Error(600, QStringLiteral("internal error code, arguments: [%1]").arg(msg));
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -20,12 +21,19 @@ public:
     /// The schemas of the suite, in attach order.
     static const QStringList& schemaNames();
 
-    /// Creates the folder (if needed), one file per schema and every object of the embedded
-    /// schema scripts, plus the settings file (owner-only) with the administrative user's and the
-    /// role's passwords (from SUITEDB_ADMIN_PASSWORD / SUITEDB_ROLE_PASSWORD, or generated).
-    /// Throws Error when the folder already holds a database or cannot be written.
-    static std::shared_ptr<Database> create(const QString& folder);
-    /// Opens a database made by create(). Throws Error when it is missing or incomplete.
+    /// Creates the folder with one file per schema and every object of the embedded schema
+    /// scripts, plus the settings file with the administrative user's and the role's passwords
+    /// (from SUITEDB_ADMIN_PASSWORD / SUITEDB_ROLE_PASSWORD, or generated). populate, when given,
+    /// fills the new database before it is put in place. Everything is built in a private
+    /// temporary folder beside the target and renamed into place only when complete, so a failure
+    /// leaves nothing behind; the folder and its files are owner-only. Throws Error when the target
+    /// exists (other than as an empty folder), or on any failure while building.
+    static std::shared_ptr<Database> create(const QString& folder,
+                                            const std::function<void(Database&)>& populate = {});
+    /// Opens a database made by create(). Throws Error naming the file when the database is
+    /// missing, incomplete (an empty or schema-less file) or corrupt. A settings file that is
+    /// missing, unreadable, garbled or readable by other users is reported (naming the file) by
+    /// setting() when a value is needed from it; one readable by others is also warned about here.
     static std::shared_ptr<Database> open(const QString& folder);
     /// A private database in memory with every schema created; lives as long as the object.
     static std::shared_ptr<Database> createInMemory();
@@ -39,12 +47,19 @@ public:
     bool isInMemory() const;
 
     /// Deployment settings of this database (settings file, overridden by the environment):
-    /// "admin_user", "admin_password", "role_password". Empty when not set.
+    /// "admin_user", "admin_password", "role_password". Empty when not set. Throws Error naming
+    /// the settings file and its fault when the value would come from a file that cannot be used.
     QString setting(const QString& key) const;
+    /// The password kept in the settings for a user: admin_password for the administrative user,
+    /// otherwise that user's own entry; empty when none is kept (never another user's).
+    QString userPassword(const QString& user) const;
 
     /// Adds (or replaces) a database user. The password is stored salted and hashed.
     /// allCompanies: the user may see every company; otherwise only those granted.
     void addUser(const QString& name, const QString& password, bool allCompanies);
+    /// Adds a user with a fresh random password and keeps that password in the settings (the
+    /// settings file of a folder database), where userPassword() finds it.
+    void addUserWithKeptPassword(const QString& name, bool allCompanies);
     /// Grants a user the right to see one company.
     void grantCompany(const QString& user, qint64 companyCode);
     /// Sets the password of a database role (stored salted and hashed).

@@ -5,6 +5,7 @@
 
 #include "suitedb/Database.h"
 #include "suitedb/Error.h"
+#include "suitedb/Session_p.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -91,8 +92,10 @@ public:
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
-        if (rc != SQLITE_DONE)
-            throw Error(20002, QStringLiteral("dados de demonstração: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        if (rc != SQLITE_DONE) {
+            const Error e = errorFromSqlite(m_db, rc); // says so when the disk is full
+            throw Error(e.oraCode(), QStringLiteral("dados de demonstração: %1").arg(e.message()));
+        }
     }
 
 private:
@@ -544,14 +547,16 @@ void loadDemoData(Database& database, const QString& scale, quint32 seed, const 
     database.executeRaw(QStringLiteral("ANALYZE"));
 
     // A controller who may see only the first half of the companies; the administrative user
-    // created with the database sees them all. Demo users share the administrator's password
-    // setting, so no password is written here.
-    const QString password = database.setting(QStringLiteral("admin_password"));
-    if (!password.isEmpty()) {
-        database.addUser(QStringLiteral("CONTROLADORIA"), password, false);
-        for (int c = 1; c <= std::max(1, plan.companies / 2); ++c)
-            database.grantCompany(QStringLiteral("CONTROLADORIA"), c);
-    }
+    // created with the database sees them all. The controller gets a password of its own, kept
+    // in the settings as the administrator's is.
+    database.addUserWithKeptPassword(QStringLiteral("CONTROLADORIA"), false);
+    for (int c = 1; c <= std::max(1, plan.companies / 2); ++c)
+        database.grantCompany(QStringLiteral("CONTROLADORIA"), c);
+}
+
+void checkDemoScale(const QString& scale)
+{
+    scaleSpec(scale);
 }
 
 } // namespace suitedb

@@ -13,5 +13,7 @@ class Database;
 /// (today when invalid): no movement is dated after it. scale is "small", "medium" or "large";
 /// the same seed and day give the same data. Throws Error for an unknown scale.
 void loadDemoData(Database& db, const QString& scale, quint32 seed, const QDate& until = QDate());
+/// Throws the Error loadDemoData gives for a scale it does not know; nothing else.
+void checkDemoScale(const QString& scale);
 
 } // namespace suitedb

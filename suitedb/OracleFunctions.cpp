@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 
 namespace suitedb {
@@ -29,6 +30,10 @@ QString text(sqlite3_value* v)
     case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return oracleNumberText(sqlite3_value_double(v));
     case SQLITE_NULL: return {};
+    case SQLITE_BLOB:
+        if (const auto w = decodeWideNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v)))
+            return w->toText();
+        [[fallthrough]];
     default:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
@@ -54,30 +59,68 @@ void resultText(sqlite3_context* c, const QString& s)
     sqlite3_result_text(c, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-void resultNumber(sqlite3_context* c, double v)
+// A NUMBER result: a whole number as an integer, a value the double holds exactly as a double,
+// anything wider as a tagged blob. Throws ORA-01426 beyond NUMBER's range.
+void resultDecimal(sqlite3_context* c, const Decimal& value)
 {
-    if (v == std::trunc(v) && std::fabs(v) < 9e15)
-        sqlite3_result_int64(c, sqlite3_int64(v));
-    else
-        sqlite3_result_double(c, v);
+    const Decimal v = value.checked();
+    if (const auto i = v.toInt64()) {
+        sqlite3_result_int64(c, *i);
+        return;
+    }
+    const double d = v.toDouble();
+    const auto back = Decimal::fromDouble(d);
+    if (back && *back == v) {
+        sqlite3_result_double(c, d);
+        return;
+    }
+    const QByteArray b = encodeWideNumber(v);
+    sqlite3_result_blob(c, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
-// The number a value stands for; text is read with the session's decimal separator.
-// Throws ORA-01722 for text that is no number.
-std::optional<double> number(sqlite3_context* c, sqlite3_value* v)
+void resultNumber(sqlite3_context* c, double v)
+{
+    const auto d = Decimal::fromDouble(v);
+    if (!d)
+        throw Error(1426, QStringLiteral("numeric overflow"));
+    resultDecimal(c, *d);
+}
+
+// The exact number a value stands for; text is read with the session's decimal separator.
+// Throws ORA-01722 for text that is no number, ORA-01426 for a non-finite double.
+std::optional<Decimal> decimal(sqlite3_context* c, sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_BLOB: throw Error(932, QStringLiteral("inconsistent datatypes: expected NUMBER got BLOB"));
+    case SQLITE_INTEGER: return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const auto d = Decimal::fromDouble(sqlite3_value_double(v));
+        if (!d)
+            throw Error(1426, QStringLiteral("numeric overflow"));
+        return d;
+    }
+    case SQLITE_BLOB:
+        if (const auto w = decodeWideNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v)))
+            return w;
+        throw Error(932, QStringLiteral("inconsistent datatypes: expected NUMBER got BLOB"));
     default: {
-        const auto n = parseNumber(text(v), context(c)->nls.decimalSeparator);
+        const auto n = Decimal::parse(text(v), context(c)->nls.decimalSeparator);
         if (!n)
             throw Error(1722, QStringLiteral("invalid number"));
-        return n;
+        return n->checked();
     }
     }
+}
+
+// The number as a double, for whole-number arguments (positions, lengths, counts).
+std::optional<double> number(sqlite3_context* c, sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return double(sqlite3_value_int64(v));
+    const auto d = decimal(c, v);
+    if (!d)
+        return std::nullopt;
+    return d->toDouble();
 }
 
 // A whole number from a double, clamped so that huge or non-finite arguments stay defined.
@@ -103,8 +146,8 @@ void guarded(sqlite3_context* c, F&& f)
 ORA_FN(fnToNumber)
 {
     guarded(c, [&] {
-        const auto n = number(c, argv[0]);
-        if (!n) sqlite3_result_null(c); else resultNumber(c, *n);
+        const auto n = decimal(c, argv[0]);
+        if (!n) sqlite3_result_null(c); else resultDecimal(c, *n);
     });
 }
 
@@ -118,8 +161,15 @@ ORA_FN(fnToDate)
     guarded(c, [&] {
         if (isNull(argv[0])) { sqlite3_result_null(c); return; }
         if (isNumeric(argv[0]) && argc == 1) { sqlite3_result_value(c, argv[0]); return; }
-        const QString fmt = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : sessionDateFormat(context(c));
-        const auto d = parseDate(text(argv[0]), fmt);
+        if (argc > 1 && !isNull(argv[1])) {
+            // An explicit format reads as Oracle reads it, with Oracle's error for each fault.
+            const QDate today = dateTimeFromDays(context(c)->statementNow).date();
+            sqlite3_result_double(c, readDate(text(argv[0]), text(argv[1]), today.isValid() ? today : QDate::currentDate()));
+            return;
+        }
+        // Text converted implicitly reads with the session's format, and also when a time of day
+        // follows the date (the library sends dates with their time).
+        const auto d = parseDate(text(argv[0]), sessionDateFormat(context(c)));
         if (!d)
             throw Error(1861, QStringLiteral("literal does not match format string"));
         sqlite3_result_double(c, *d);
@@ -133,11 +183,27 @@ ORA_FN(fnDateText)
     resultText(c, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(context(c))));
 }
 
+// The value of one setting in an NLS parameter text ("NLS_DATE_LANGUAGE = PORTUGUESE");
+// ORA-12702 for any other text.
+QString nlsParameter(const QString& text, const QString& name)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0 || text.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+        throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    QString v = text.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 ORA_FN(fnToCharDate)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    const QString fmt = argc > 1 ? text(argv[1]) : sessionDateFormat(context(c));
-    resultText(c, formatDate(sqlite3_value_double(argv[0]), fmt));
+    guarded(c, [&] {
+        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        const QString fmt = argc > 1 ? text(argv[1]) : sessionDateFormat(context(c));
+        const QString language = argc > 2 ? nlsParameter(text(argv[2]), QStringLiteral("NLS_DATE_LANGUAGE")) : QString();
+        resultText(c, formatDate(checkedDay(sqlite3_value_double(argv[0])), fmt, language));
+    });
 }
 
 ORA_FN(fnToChar)
@@ -148,8 +214,63 @@ ORA_FN(fnToChar)
             resultText(c, sessionText(c, argv[0]));
             return;
         }
-        const auto n = number(c, argv[0]);
-        resultText(c, formatNumber(*n, text(argv[1]), context(c)->nls));
+        NlsSettings nls = context(c)->nls;
+        if (argc > 2) {
+            // NLS_NUMERIC_CHARACTERS = ',.': the decimal character, then the group separator.
+            const QString chars = nlsParameter(text(argv[2]), QStringLiteral("NLS_NUMERIC_CHARACTERS"));
+            if (chars.size() != 2 || chars[0] == chars[1])
+                throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+            nls.decimalSeparator = chars[0];
+            nls.groupSeparator = chars[1];
+        }
+        const auto n = decimal(c, argv[0]);
+        resultText(c, formatNumber(*n, text(argv[1]), nls));
+    });
+}
+
+// TO_NUMBER(text, model[, 'NLS_NUMERIC_CHARACTERS = ...']): group separators where the model
+// has G or ',', the decimal character where it has D or '.'; ORA-01722 when the text does not
+// fit the model.
+ORA_FN(fnToNumberFormat)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (argc < 2 || isNull(argv[1])) {
+            const auto n = decimal(c, argv[0]);
+            if (!n) sqlite3_result_null(c); else resultDecimal(c, *n);
+            return;
+        }
+        NlsSettings nls = context(c)->nls;
+        if (argc > 2) {
+            const QString chars = nlsParameter(text(argv[2]), QStringLiteral("NLS_NUMERIC_CHARACTERS"));
+            if (chars.size() != 2 || chars[0] == chars[1])
+                throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+            nls.decimalSeparator = chars[0];
+            nls.groupSeparator = chars[1];
+        }
+        QString model = text(argv[1]).toUpper();
+        if (model.startsWith(QLatin1String("FM")))
+            model.remove(0, 2);
+        const QChar group = model.contains(QLatin1Char('G')) ? nls.groupSeparator : QLatin1Char(',');
+        const QChar point = model.contains(QLatin1Char('D')) ? nls.decimalSeparator : QLatin1Char('.');
+        QString t = text(argv[0]).trimmed();
+        if (model.contains(QLatin1Char('$')))
+            t.remove(QLatin1Char('$'));
+        if (model.contains(QLatin1Char('G')) || model.contains(QLatin1Char(',')))
+            t.remove(group);
+        const auto n = Decimal::parse(t, point);
+        if (!n)
+            throw Error(1722, QStringLiteral("invalid number"));
+        int digitPlaces = 0;
+        for (QChar m : model) {
+            if (m == QLatin1Char('D') || m == QLatin1Char('.') || m == QLatin1Char('V') || m == QLatin1Char('E'))
+                break;
+            if (m == QLatin1Char('9') || m == QLatin1Char('0'))
+                ++digitPlaces;
+        }
+        if (n->integerDigits() > digitPlaces)
+            throw Error(1722, QStringLiteral("invalid number"));
+        resultDecimal(c, n->checked());
     });
 }
 
@@ -159,17 +280,24 @@ ORA_FN(fnConcat)
 }
 
 // Oracle's equality for DECODE: NULL matches NULL; numbers compare by value.
-bool decodeEquals(sqlite3_value* a, sqlite3_value* b)
+bool decodeEquals(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b)
 {
     const bool an = isNull(a), bn = isNull(b);
     if (an || bn)
         return an && bn;
-    if (isNumeric(a) && isNumeric(b))
+    if (isNumeric(a) && isNumeric(b)) {
+        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER)
+            return sqlite3_value_int64(a) == sqlite3_value_int64(b);
         return sqlite3_value_double(a) == sqlite3_value_double(b);
-    if (isNumeric(a) != isNumeric(b)) {
-        sqlite3_value* num = isNumeric(a) ? a : b;
-        const auto other = parseNumber(text(isNumeric(a) ? b : a), QLatin1Char('.'));
-        return other && *other == sqlite3_value_double(num);
+    }
+    const bool aw = sqlite3_value_type(a) == SQLITE_BLOB && decodeWideNumber(sqlite3_value_blob(a), sqlite3_value_bytes(a));
+    const bool bw = sqlite3_value_type(b) == SQLITE_BLOB && decodeWideNumber(sqlite3_value_blob(b), sqlite3_value_bytes(b));
+    if ((isNumeric(a) || aw) && (isNumeric(b) || bw))
+        return *decimal(c, a) == *decimal(c, b);
+    if ((isNumeric(a) || aw) != (isNumeric(b) || bw)) {
+        sqlite3_value* num = (isNumeric(a) || aw) ? a : b;
+        const auto other = Decimal::parse(text(num == a ? b : a));
+        return other && *other == *decimal(c, num);
     }
     return text(a) == text(b);
 }
@@ -177,121 +305,326 @@ bool decodeEquals(sqlite3_value* a, sqlite3_value* b)
 ORA_FN(fnDecode)
 {
     // The first argument is evaluated once, by SQLite, before this call.
-    int i = 1;
-    for (; i + 1 < argc; i += 2) {
-        if (decodeEquals(argv[0], argv[i])) {
-            sqlite3_result_value(c, argv[i + 1]);
-            return;
+    guarded(c, [&] {
+        int i = 1;
+        for (; i + 1 < argc; i += 2) {
+            if (decodeEquals(c, argv[0], argv[i])) {
+                sqlite3_result_value(c, argv[i + 1]);
+                return;
+            }
         }
-    }
-    if (i < argc)
-        sqlite3_result_value(c, argv[i]);
-    else
-        sqlite3_result_null(c);
+        if (i < argc)
+            sqlite3_result_value(c, argv[i]);
+        else
+            sqlite3_result_null(c);
+    });
+}
+
+// Arithmetic on NUMBER: whole numbers stay in 64 bits while they fit, everything else is
+// computed in decimal.
+template <typename IntOp, typename DecOp>
+void arithmetic(sqlite3_context* c, sqlite3_value** argv, IntOp intOp, DecOp decOp)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            long long r = 0;
+            if (intOp(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
+                sqlite3_result_int64(c, r);
+                return;
+            }
+        }
+        resultDecimal(c, decOp(*decimal(c, argv[0]), *decimal(c, argv[1])));
+    });
+}
+
+ORA_FN(fnAdd)
+{
+    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_add_overflow(a, b, r); },
+               [](const Decimal& a, const Decimal& b) { return a + b; });
+}
+
+ORA_FN(fnSub)
+{
+    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_sub_overflow(a, b, r); },
+               [](const Decimal& a, const Decimal& b) { return a - b; });
+}
+
+ORA_FN(fnMul)
+{
+    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_mul_overflow(a, b, r); },
+               [](const Decimal& a, const Decimal& b) { return a * b; });
 }
 
 ORA_FN(fnDiv)
 {
+    arithmetic(c, argv,
+               [](long long a, long long b, long long* r) {
+                   if (b == 0 || (a == LLONG_MIN && b == -1) || a % b != 0)
+                       return false;
+                   *r = a / b;
+                   return true;
+               },
+               [](const Decimal& a, const Decimal& b) { return a / b; });
+}
+
+// ORA_ADDN('+-', a, b, c): a + b - c; NULL when any term is NULL.
+ORA_FN(fnAddN)
+{
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
-        const double b = *number(c, argv[1]);
-        if (b == 0)
-            throw Error(1476, QStringLiteral("divisor is equal to zero"));
-        const double a = *number(c, argv[0]);
-        resultNumber(c, a / b);
+        const QString signs = text(argv[0]);
+        if (signs.size() != argc - 2)
+            throw Error(909, QStringLiteral("invalid number of arguments"));
+        for (int i = 1; i < argc; ++i)
+            if (isNull(argv[i])) { sqlite3_result_null(c); return; }
+        long long total = 0;
+        int i = 1;
+        bool whole = true;
+        for (; i < argc && whole; ++i) {
+            if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
+                whole = false;
+                break;
+            }
+            const long long x = sqlite3_value_int64(argv[i]);
+            const bool minus = i > 1 && signs[i - 2] == QLatin1Char('-');
+            if (minus ? __builtin_sub_overflow(total, x, &total) : __builtin_add_overflow(total, x, &total)) {
+                whole = false;
+                break;
+            }
+        }
+        if (whole) {
+            sqlite3_result_int64(c, total);
+            return;
+        }
+        // Start again in decimal from the first term (the whole-number part may have overflowed).
+        Decimal sum = *decimal(c, argv[1]);
+        for (int k = 2; k < argc; ++k) {
+            const Decimal x = *decimal(c, argv[k]);
+            sum = signs[k - 2] == QLatin1Char('-') ? sum - x : sum + x;
+        }
+        resultDecimal(c, sum);
     });
 }
 
-double scaleRound(double v, int places, bool truncate)
+ORA_FN(fnNeg)
 {
-    const double f = std::pow(10.0, places);
-    const double scaled = normalizeNumber(v * f);
-    const double r = truncate ? std::trunc(scaled) : std::round(scaled);
-    return normalizeNumber(r / f);
+    guarded(c, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != LLONG_MIN) {
+            sqlite3_result_int64(c, -sqlite3_value_int64(argv[0]));
+            return;
+        }
+        const auto n = decimal(c, argv[0]);
+        if (!n) sqlite3_result_null(c); else resultDecimal(c, -*n);
+    });
+}
+
+// Three-way comparison of two numbers: -1, 0 or 1; NULL when either is NULL.
+ORA_FN(fnCompare)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (isNumeric(argv[0]) && isNumeric(argv[1])) {
+            // Every double here holds an exact decimal: doubles order as their decimals do.
+            const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+            if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+                const auto x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
+                sqlite3_result_int(c, x < y ? -1 : (x > y ? 1 : 0));
+            } else {
+                sqlite3_result_int(c, a < b ? -1 : (a > b ? 1 : 0));
+            }
+            return;
+        }
+        sqlite3_result_int(c, decimal(c, argv[0])->compare(*decimal(c, argv[1])));
+    });
+}
+
+// A number literal written with more digits than a double keeps, read exactly.
+ORA_FN(fnNumberLiteral)
+{
+    guarded(c, [&] {
+        const auto n = Decimal::parse(text(argv[0]));
+        if (!n)
+            throw Error(1426, QStringLiteral("numeric overflow"));
+        resultDecimal(c, *n);
+    });
+}
+
+// ROUND and TRUNC take their second argument as a whole number of places.
+int places(sqlite3_context* c, sqlite3_value* v)
+{
+    return int(std::clamp<qint64>(whole(*number(c, v)), -200, 200));
 }
 
 ORA_FN(fnTrunc)
 {
     guarded(c, [&] {
-        const auto n = number(c, argv[0]);
+        const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
-        resultNumber(c, scaleRound(*n, argc > 1 ? int(std::clamp<qint64>(whole(*number(c, argv[1])), -300, 300)) : 0, true));
+        resultDecimal(c, n->truncated(argc > 1 ? places(c, argv[1]) : 0));
     });
 }
 
 ORA_FN(fnRound)
 {
     guarded(c, [&] {
-        const auto n = number(c, argv[0]);
+        const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
-        resultNumber(c, scaleRound(*n, argc > 1 ? int(std::clamp<qint64>(whole(*number(c, argv[1])), -300, 300)) : 0, false));
+        resultDecimal(c, n->rounded(argc > 1 ? places(c, argv[1]) : 0));
     });
 }
 
-double truncDate(double d, const QString& fmt)
+// The unit a TRUNC or ROUND of a date works to, from its format model.
+enum class DateUnit { Year, Quarter, Month, YearWeek, IsoWeek, MonthWeek, Day, WeekStart, Hour, Minute };
+
+DateUnit dateUnit(const QString& fmt)
 {
-    const QString f = fmt.toUpper();
-    const QDate day = dateTimeFromDays(d).date();
-    if (f == QLatin1String("MM") || f == QLatin1String("MONTH") || f == QLatin1String("MON"))
-        return daysFromDate(QDate(day.year(), day.month(), 1));
-    if (f == QLatin1String("YYYY") || f == QLatin1String("YEAR") || f == QLatin1String("YY"))
-        return daysFromDate(QDate(day.year(), 1, 1));
-    return std::floor(d);
+    const QString f = fmt.trimmed().toUpper();
+    static const QHash<QString, DateUnit> units = {
+        {QStringLiteral("SYYYY"), DateUnit::Year}, {QStringLiteral("YYYY"), DateUnit::Year}, {QStringLiteral("YEAR"), DateUnit::Year},
+        {QStringLiteral("SYEAR"), DateUnit::Year}, {QStringLiteral("YYY"), DateUnit::Year}, {QStringLiteral("YY"), DateUnit::Year},
+        {QStringLiteral("Y"), DateUnit::Year}, {QStringLiteral("RRRR"), DateUnit::Year}, {QStringLiteral("RR"), DateUnit::Year},
+        {QStringLiteral("IYYY"), DateUnit::Year}, {QStringLiteral("Q"), DateUnit::Quarter},
+        {QStringLiteral("MONTH"), DateUnit::Month}, {QStringLiteral("MON"), DateUnit::Month}, {QStringLiteral("MM"), DateUnit::Month},
+        {QStringLiteral("RM"), DateUnit::Month}, {QStringLiteral("WW"), DateUnit::YearWeek}, {QStringLiteral("IW"), DateUnit::IsoWeek},
+        {QStringLiteral("W"), DateUnit::MonthWeek}, {QStringLiteral("DDD"), DateUnit::Day}, {QStringLiteral("DD"), DateUnit::Day},
+        {QStringLiteral("J"), DateUnit::Day}, {QStringLiteral("DAY"), DateUnit::WeekStart}, {QStringLiteral("DY"), DateUnit::WeekStart},
+        {QStringLiteral("D"), DateUnit::WeekStart}, {QStringLiteral("HH"), DateUnit::Hour}, {QStringLiteral("HH12"), DateUnit::Hour},
+        {QStringLiteral("HH24"), DateUnit::Hour}, {QStringLiteral("MI"), DateUnit::Minute},
+    };
+    const auto it = units.constFind(f);
+    if (it == units.constEnd())
+        throw Error(1821, QStringLiteral("date format not recognized"));
+    return *it;
 }
 
-ORA_FN(fnTruncDate)
+// The start of the unit the date lies in. Weeks of DAY/DY/D start on Sunday (the default
+// territory's first day), WW weeks on the weekday of 1 January, W weeks on that of the 1st.
+double truncDate(double d, DateUnit unit)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    sqlite3_result_double(c, truncDate(sqlite3_value_double(argv[0]), argc > 1 ? text(argv[1]) : QString()));
+    const QDateTime dt = dateTimeFromDays(checkedDay(d));
+    const QDate day = dt.date();
+    const double start = std::floor(d);
+    switch (unit) {
+    case DateUnit::Year: return daysFromDate(QDate(day.year(), 1, 1));
+    case DateUnit::Quarter: return daysFromDate(QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1));
+    case DateUnit::Month: return daysFromDate(QDate(day.year(), day.month(), 1));
+    case DateUnit::YearWeek: return start - double((day.dayOfYear() - 1) % 7);
+    case DateUnit::IsoWeek: return start - double(day.dayOfWeek() - 1);
+    case DateUnit::MonthWeek: return start - double((day.day() - 1) % 7);
+    case DateUnit::Day: return start;
+    case DateUnit::WeekStart: return start - double(day.dayOfWeek() % 7);
+    case DateUnit::Hour: return start + dt.time().hour() / 24.0;
+    case DateUnit::Minute: return start + (dt.time().hour() * 60 + dt.time().minute()) / 1440.0;
+    }
+    return start;
 }
 
-ORA_FN(fnRoundDate)
+// Rounds to the nearest unit start: years from 1 July, quarters from the 16th day of their
+// second month, months from the 16th, days from noon, weeks from their middle.
+double roundDate(double d, DateUnit unit)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    sqlite3_result_double(c, std::floor(sqlite3_value_double(argv[0]) + 0.5));
+    const QDate day = dateTimeFromDays(checkedDay(d)).date();
+    switch (unit) {
+    case DateUnit::Year:
+        return day.month() >= 7 ? daysFromDate(QDate(day.year() + 1, 1, 1)) : truncDate(d, unit);
+    case DateUnit::Quarter: {
+        const int inQuarter = (day.month() - 1) % 3;
+        const bool up = inQuarter == 2 || (inQuarter == 1 && day.day() >= 16);
+        const QDate first(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
+        return daysFromDate(up ? first.addMonths(3) : first);
+    }
+    case DateUnit::Month:
+        return day.day() >= 16 ? daysFromDate(QDate(day.year(), day.month(), 1).addMonths(1)) : truncDate(d, unit);
+    case DateUnit::YearWeek:
+    case DateUnit::IsoWeek:
+    case DateUnit::MonthWeek:
+    case DateUnit::WeekStart:
+        return truncDate(d + 3.5, unit);
+    case DateUnit::Day: return truncDate(d + 0.5, unit);
+    case DateUnit::Hour: return truncDate(d + 1.0 / 48.0, unit);
+    case DateUnit::Minute: return truncDate(d + 1.0 / 2880.0, unit);
+    }
+    return d;
 }
 
-ORA_FN(fnCeil)
+void dateToUnit(sqlite3_context* c, int argc, sqlite3_value** argv, bool round)
 {
     guarded(c, [&] {
-        const auto n = number(c, argv[0]);
-        if (!n) sqlite3_result_null(c); else resultNumber(c, std::ceil(normalizeNumber(*n)));
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
+        const DateUnit unit = argc > 1 ? dateUnit(text(argv[1])) : DateUnit::Day;
+        const double d = sqlite3_value_double(argv[0]);
+        const double r = checkedDay(round ? roundDate(d, unit) : truncDate(d, unit));
+        if (r == std::floor(r))
+            sqlite3_result_int64(c, qint64(r));
+        else
+            sqlite3_result_double(c, r);
     });
 }
 
-ORA_FN(fnFloor)
+ORA_FN(fnTruncDate) { dateToUnit(c, argc, argv, false); }
+ORA_FN(fnRoundDate) { dateToUnit(c, argc, argv, true); }
+
+template <typename F>
+void unaryNumber(sqlite3_context* c, sqlite3_value* v, F f)
 {
     guarded(c, [&] {
-        const auto n = number(c, argv[0]);
-        if (!n) sqlite3_result_null(c); else resultNumber(c, std::floor(normalizeNumber(*n)));
+        const auto n = decimal(c, v);
+        if (!n) sqlite3_result_null(c); else resultDecimal(c, f(*n));
     });
+}
+
+ORA_FN(fnCeil) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.ceil(); }); }
+ORA_FN(fnFloor) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.floor(); }); }
+ORA_FN(fnAbs) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.abs(); }); }
+ORA_FN(fnSign)
+{
+    unaryNumber(c, argv[0], [](const Decimal& n) { return Decimal::fromInt(n.isZero() ? 0 : (n.isNegative() ? -1 : 1)); });
 }
 
 ORA_FN(fnMod)
 {
     guarded(c, [&] {
-        const auto a = number(c, argv[0]), b = number(c, argv[1]);
+        const auto a = decimal(c, argv[0]), b = decimal(c, argv[1]);
         if (!a || !b) { sqlite3_result_null(c); return; }
-        if (*b == 0) { resultNumber(c, *a); return; }
-        resultNumber(c, normalizeNumber(*a - *b * std::trunc(*a / *b)));
+        resultDecimal(c, a->mod(*b));
     });
 }
 
+// POWER with a whole exponent multiplies exactly; any other exponent goes through doubles.
 ORA_FN(fnPower)
 {
     guarded(c, [&] {
-        const auto a = number(c, argv[0]), b = number(c, argv[1]);
-        if (!a || !b) sqlite3_result_null(c); else resultNumber(c, normalizeNumber(std::pow(*a, *b)));
+        const auto a = decimal(c, argv[0]), b = decimal(c, argv[1]);
+        if (!a || !b) { sqlite3_result_null(c); return; }
+        const auto e = b->toInt64();
+        if (e && *e >= -1000 && *e <= 1000) {
+            Decimal r = Decimal::fromInt(1), base = *a;
+            for (qint64 k = *e < 0 ? -*e : *e; k > 0; k >>= 1) {
+                if (k & 1)
+                    r = (r * base).checked();
+                if (k > 1)
+                    base = (base * base).checked();
+            }
+            resultDecimal(c, *e < 0 ? Decimal::fromInt(1) / r : r);
+            return;
+        }
+        if (a->isNegative())
+            throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(a->toText()));
+        resultNumber(c, std::pow(a->toDouble(), b->toDouble()));
     });
 }
 
 ORA_FN(fnSqrt)
 {
     guarded(c, [&] {
-        const auto a = number(c, argv[0]);
+        const auto a = decimal(c, argv[0]);
         if (!a) { sqlite3_result_null(c); return; }
-        if (*a < 0) throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(*a)));
-        resultNumber(c, normalizeNumber(std::sqrt(*a)));
+        if (a->isNegative()) throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(a->toText()));
+        const double r = std::sqrt(a->toDouble());
+        // An exact square stays exact.
+        const auto root = Decimal::fromDouble(r);
+        if (root && *root * *root == *a) { resultDecimal(c, *root); return; }
+        resultNumber(c, r);
     });
 }
 
@@ -380,6 +713,31 @@ QString trimSet(const QString& s, const QString& set, bool left, bool right)
     return s.mid(b, e - b);
 }
 
+std::optional<double> dayArg(sqlite3_value* v);
+
+// TRIM(LEADING|TRAILING|BOTH c FROM s): c must be one character (ORA-30001).
+ORA_FN(fnTrimSet)
+{
+    guarded(c, [&] {
+        if (isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+        const QString mode = text(argv[0]), set = text(argv[2]);
+        if (set.size() != 1)
+            throw Error(30001, QStringLiteral("trim set should have only one character"));
+        resultText(c, trimSet(text(argv[1]), set, mode != QLatin1String("TRAILING"), mode != QLatin1String("LEADING")));
+    });
+}
+
+ORA_FN(fnExtract)
+{
+    guarded(c, [&] {
+        const auto d = dayArg(argv[1]);
+        if (!d) { sqlite3_result_null(c); return; }
+        const QDate day = dateTimeFromDays(*d).date();
+        const QString field = text(argv[0]);
+        sqlite3_result_int64(c, field == QLatin1String("YEAR") ? day.year() : field == QLatin1String("MONTH") ? day.month() : day.day());
+    });
+}
+
 ORA_FN(fnTrim) { resultText(c, trimSet(text(argv[0]), QStringLiteral(" "), true, true)); }
 ORA_FN(fnLtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false)); }
 ORA_FN(fnRtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true)); }
@@ -404,26 +762,183 @@ void pad(sqlite3_context* c, int argc, sqlite3_value** argv, bool left)
 ORA_FN(fnLpad) { pad(c, argc, argv, true); }
 ORA_FN(fnRpad) { pad(c, argc, argv, false); }
 
+// A DATE argument as its day number; throws ORA-01841 outside the years 1 to 9999.
+std::optional<double> dayArg(sqlite3_value* v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    if (!isNumeric(v))
+        throw Error(932, QStringLiteral("inconsistent datatypes: expected DATE got %1")
+                             .arg(sqlite3_value_type(v) == SQLITE_BLOB ? QStringLiteral("BLOB") : QStringLiteral("CHAR")));
+    return checkedDay(sqlite3_value_double(v));
+}
+
+Decimal secondsOf(double days) { return Decimal::fromInt(std::llround(days * 86400.0)); }
+
+// A DATE result from whole seconds since the epoch; ORA-01841 outside the years 1 to 9999.
+void resultSeconds(sqlite3_context* c, const Decimal& secs)
+{
+    static const Decimal first = secondsOf(kFirstDay), last = Decimal::fromInt(qint64(2958466) * 86400 - 1);
+    if (secs < first || last < secs)
+        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    const qint64 s = *secs.toInt64();
+    if (s % 86400 == 0)
+        sqlite3_result_int64(c, s / 86400);
+    else
+        sqlite3_result_double(c, double(s) / 86400.0);
+}
+
+void dateShift(sqlite3_context* c, sqlite3_value** argv, bool subtract)
+{
+    guarded(c, [&] {
+        const auto d = dayArg(argv[0]);
+        const auto n = decimal(c, argv[1]);
+        if (!d || !n) { sqlite3_result_null(c); return; }
+        // A date keeps whole seconds: the number of days is taken to the nearest second.
+        const Decimal shift = (*n * Decimal::fromInt(86400)).rounded(0);
+        resultSeconds(c, subtract ? secondsOf(*d) - shift : secondsOf(*d) + shift);
+    });
+}
+
+ORA_FN(fnDateAdd) { dateShift(c, argv, false); }
+ORA_FN(fnDateSub) { dateShift(c, argv, true); }
+
+ORA_FN(fnDateDiff)
+{
+    guarded(c, [&] {
+        const auto a = dayArg(argv[0]), b = dayArg(argv[1]);
+        if (!a || !b) { sqlite3_result_null(c); return; }
+        resultDecimal(c, (secondsOf(*a) - secondsOf(*b)) / Decimal::fromInt(86400));
+    });
+}
+
+// A value stored into NUMBER(p,s): rounded to s decimals, refused beyond p digits (ORA-01438).
+ORA_FN(fnFitNumber)
+{
+    guarded(c, [&] {
+        const auto n = decimal(c, argv[0]);
+        if (!n) { sqlite3_result_null(c); return; }
+        Decimal v = *n;
+        const bool hasScale = !isNull(argv[2]);
+        const int scale = hasScale ? int(sqlite3_value_int64(argv[2])) : 0;
+        if (hasScale)
+            v = v.rounded(scale);
+        if (!isNull(argv[1])) {
+            const int precision = int(sqlite3_value_int64(argv[1]));
+            if (v.integerDigits() > precision - scale)
+                throw Error(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+        }
+        resultDecimal(c, v);
+    });
+}
+
+// A text stored into VARCHAR2(n) / CHAR(n): refused when longer than n bytes (n characters
+// when the column counts characters) with ORA-12899 naming the column.
+ORA_FN(fnFitText)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) { sqlite3_result_value(c, argv[0]); return; }
+        const QString t = text(argv[0]);
+        const qint64 max = sqlite3_value_int64(argv[1]);
+        const qint64 actual = sqlite3_value_int64(argv[2]) ? t.size() : t.toUtf8().size();
+        if (actual > max)
+            throw Error(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                   .arg(text(argv[3])).arg(actual).arg(max));
+        if (isNumeric(argv[0]))
+            resultText(c, t);
+        else
+            sqlite3_result_value(c, argv[0]);
+    });
+}
+
 ORA_FN(fnAddMonths)
 {
     guarded(c, [&] {
         if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
-        const double d = sqlite3_value_double(argv[0]);
+        const double d = *dayArg(argv[0]);
         const QDateTime dt = dateTimeFromDays(d);
         const QDate day = dt.date();
         QDate target = day.addMonths(int(std::clamp<qint64>(whole(*number(c, argv[1])), -120000, 120000)));
         if (day.day() == day.daysInMonth())
             target = QDate(target.year(), target.month(), target.daysInMonth());
+        if (!target.isValid() || target.year() < 1 || target.year() > 9999)
+            throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
         sqlite3_result_double(c, daysFromDate(target) + (d - std::floor(d)));
     });
 }
 
 ORA_FN(fnLastDay)
 {
+    guarded(c, [&] {
+        const auto d = dayArg(argv[0]);
+        if (!d) { sqlite3_result_null(c); return; }
+        const QDate day = dateTimeFromDays(*d).date();
+        sqlite3_result_double(c, daysFromDate(QDate(day.year(), day.month(), day.daysInMonth())) + (*d - std::floor(*d)));
+    });
+}
+
+// Whole months when both days are the same day of the month or both are last days; otherwise
+// the difference in days counts in months of 31 days, time of day included.
+ORA_FN(fnMonthsBetween)
+{
+    guarded(c, [&] {
+        const auto a = dayArg(argv[0]), b = dayArg(argv[1]);
+        if (!a || !b) { sqlite3_result_null(c); return; }
+        const QDate da = dateTimeFromDays(*a).date(), db = dateTimeFromDays(*b).date();
+        const qint64 months = qint64(da.year() - db.year()) * 12 + (da.month() - db.month());
+        if (da.day() == db.day() || (da.day() == da.daysInMonth() && db.day() == db.daysInMonth())) {
+            resultDecimal(c, Decimal::fromInt(months));
+            return;
+        }
+        const Decimal secondsA = Decimal::fromInt(std::llround((*a - std::floor(*a)) * 86400.0) + qint64(da.day()) * 86400);
+        const Decimal secondsB = Decimal::fromInt(std::llround((*b - std::floor(*b)) * 86400.0) + qint64(db.day()) * 86400);
+        resultDecimal(c, Decimal::fromInt(months) + (secondsA - secondsB) / Decimal::fromInt(31 * 86400));
+    });
+}
+
+ORA_FN(fnChr)
+{
+    guarded(c, [&] {
+        const auto n = decimal(c, argv[0]);
+        if (!n) { sqlite3_result_null(c); return; }
+        const auto code = n->truncated(0).toInt64();
+        if (!code || *code < 0 || *code > 0x10FFFF)
+            throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(n->toText()));
+        if (*code == 0) {
+            sqlite3_result_text(c, "", 1, SQLITE_TRANSIENT); // the NUL character itself
+            return;
+        }
+        const char32_t ch = char32_t(*code);
+        resultText(c, QString::fromUcs4(&ch, 1));
+    });
+}
+
+ORA_FN(fnAscii)
+{
     if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    const double d = sqlite3_value_double(argv[0]);
-    const QDate day = dateTimeFromDays(d).date();
-    sqlite3_result_double(c, daysFromDate(QDate(day.year(), day.month(), day.daysInMonth())) + (d - std::floor(d)));
+    const QString t = text(argv[0]);
+    if (t.isEmpty()) { sqlite3_result_null(c); return; }
+    const uint code = t.at(0).isHighSurrogate() && t.size() > 1 ? QChar::surrogateToUcs4(t.at(0), t.at(1)) : t.at(0).unicode();
+    sqlite3_result_int64(c, code);
+}
+
+// TRANSLATE(s, from, to): each character of from becomes the one at its place in to, or
+// disappears when to is shorter.
+ORA_FN(fnTranslate)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+    const QString s = text(argv[0]), from = text(argv[1]), to = text(argv[2]);
+    QString out;
+    out.reserve(s.size());
+    for (QChar ch : s) {
+        const qsizetype i = from.indexOf(ch);
+        if (i < 0)
+            out += ch;
+        else if (i < to.size())
+            out += to[i];
+    }
+    resultText(c, out);
 }
 
 ORA_FN(fnSysdate) { sqlite3_result_double(c, context(c)->statementNow); }
@@ -483,129 +998,106 @@ ORA_FN(fnLike)
     });
 }
 
-// SUM over exact decimals: every value is taken at 15 significant digits and added as an integer
-// count of 10^-18, so that ten times 0.10 is exactly 1 and a sum that cancels is exactly 0.
-// SQLite's aggregate memory is only 8-byte aligned: the 128-bit total is kept as bytes.
+// SUM and AVG over exact decimals: ten times 0.10 is exactly 1 and a sum that cancels is exactly
+// 0. SQLite's aggregate memory is only 8-byte aligned: the running total is kept as bytes.
 struct DecimalSum
 {
     unsigned char totalBytes[16];
-    __int128 total() const { __int128 v; std::memcpy(&v, totalBytes, sizeof v); return v; }
-    void add(__int128 d) { const __int128 v = total() + d; std::memcpy(totalBytes, &v, sizeof v); }
     qint64 count;
-    bool anyReal;
-    bool inexact;   // a value outside the exact range: fall back to a plain double sum
-    double approx;
+    qint64 intTotal;   // while every value is a whole number that fits
+    bool wholeOnly;    // false once a value is not a 64-bit whole number or the total overflowed
+    bool started;
+
+    Decimal total() const
+    {
+        if (wholeOnly)
+            return Decimal::fromInt(intTotal);
+        return Decimal::fromBytes(totalBytes);
+    }
+    void setTotal(const Decimal& d)
+    {
+        const Decimal v = d;
+        std::memcpy(totalBytes, &v, sizeof totalBytes);
+    }
 };
+static_assert(sizeof(Decimal) == 16);
 
-constexpr int kScale = 18;
-
-bool toScaled(double v, __int128* out)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.15e", v); // d.ddddddddddddddde±x
-    const char* p = buf;
-    bool neg = false;
-    if (*p == '-') { neg = true; ++p; }
-    __int128 digits = 0;
-    int fracCount = 0;
-    bool afterPoint = false;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p == '.') { afterPoint = true; continue; }
-        digits = digits * 10 + (*p - '0');
-        if (afterPoint) ++fracCount;
-    }
-    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
-    int shift = exp - fracCount + kScale;
-    if (shift > 0) {
-        for (int i = 0; i < shift; ++i) {
-            if (digits > (__int128(1) << 120)) return false;
-            digits *= 10;
-        }
-    } else if (shift < 0) {
-        if (shift < -36) { digits = 0; }
-        else {
-            __int128 div = 1;
-            for (int i = 0; i < -shift; ++i) div *= 10;
-            digits = (digits + div / 2) / div;
-        }
-    }
-    *out = neg ? -digits : digits;
-    return true;
-}
-
-double fromScaled(__int128 v)
-{
-    const bool neg = v < 0;
-    unsigned __int128 u = neg ? (unsigned __int128)(-v) : (unsigned __int128)v;
-    char buf[64];
-    int i = 63;
-    buf[i] = 0;
-    int n = 0;
-    do {
-        buf[--i] = char('0' + int(u % 10));
-        u /= 10;
-        ++n;
-        if (n == kScale) buf[--i] = '.';
-    } while (u != 0 || n < kScale);
-    if (buf[i] == '.') buf[--i] = '0';
-    if (neg) buf[--i] = '-';
-    return normalizeNumber(std::strtod(buf + i, nullptr));
-}
-
-void sumStep(sqlite3_context* c, int, sqlite3_value** argv)
+void sumAdd(sqlite3_context* c, sqlite3_value* v, bool inverse)
 {
     auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, sizeof(DecimalSum)));
     if (!acc) { sqlite3_result_error_nomem(c); return; }
-    sqlite3_value* v = argv[0];
     if (isNull(v)) return;
-    double d;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        d = double(sqlite3_value_int64(v));
-    } else {
-        try {
-            d = *number(c, v);
-        } catch (const Error& e) {
-            resultError(c, e);
+    if (!acc->started) {
+        acc->started = true;
+        acc->wholeOnly = true;
+    }
+    acc->count += inverse ? -1 : 1;
+    if (acc->wholeOnly && sqlite3_value_type(v) == SQLITE_INTEGER) {
+        const long long x = sqlite3_value_int64(v);
+        long long r = 0;
+        if (!(inverse ? __builtin_sub_overflow(acc->intTotal, x, &r) : __builtin_add_overflow(acc->intTotal, x, &r))) {
+            acc->intTotal = r;
             return;
         }
-        acc->anyReal = acc->anyReal || d != std::trunc(d) || sqlite3_value_type(v) != SQLITE_INTEGER;
     }
-    ++acc->count;
-    acc->approx += d;
-    __int128 s;
-    if (!toScaled(d, &s)) acc->inexact = true;
-    else acc->add(s);
+    try {
+        const Decimal x = *decimal(c, v);
+        const Decimal t = acc->total();
+        acc->wholeOnly = false;
+        acc->setTotal(inverse ? t - x : t + x);
+    } catch (const Error& e) {
+        resultError(c, e);
+    }
 }
 
-void sumInverse(sqlite3_context* c, int, sqlite3_value** argv)
-{
-    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, sizeof(DecimalSum)));
-    if (!acc || isNull(argv[0])) return;
-    double d = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : 0;
-    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
-        try { d = *number(c, argv[0]); } catch (const Error& e) { resultError(c, e); return; }
-    }
-    --acc->count;
-    acc->approx -= d;
-    __int128 s;
-    if (!toScaled(d, &s)) acc->inexact = true;
-    else acc->add(-s);
-}
+void sumStep(sqlite3_context* c, int, sqlite3_value** argv) { sumAdd(c, argv[0], false); }
+void sumInverse(sqlite3_context* c, int, sqlite3_value** argv) { sumAdd(c, argv[0], true); }
 
-void sumResult(sqlite3_context* c, bool final)
+void sumResult(sqlite3_context* c)
 {
     auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
     if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
-    if (acc->inexact) { sqlite3_result_double(c, normalizeNumber(acc->approx)); return; }
-    const double v = fromScaled(acc->total());
-    if (!acc->anyReal && std::fabs(v) < 9e15) sqlite3_result_int64(c, sqlite3_int64(v));
-    else if (v == 0) sqlite3_result_double(c, 0.0);
-    else sqlite3_result_double(c, v);
-    (void)final;
+    guarded(c, [&] { resultDecimal(c, acc->total()); });
 }
 
-void sumValue(sqlite3_context* c) { sumResult(c, false); }
-void sumFinal(sqlite3_context* c) { sumResult(c, true); }
+void avgResult(sqlite3_context* c)
+{
+    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
+    if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
+    guarded(c, [&] { resultDecimal(c, acc->total() / Decimal::fromInt(acc->count)); });
+}
+
+// The value of a scalar subquery: its one row's value, NULL without rows, ORA-01427 with more.
+struct ScalarValue
+{
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void scalarStep(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, sizeof(ScalarValue)));
+    if (!acc) { sqlite3_result_error_nomem(c); return; }
+    if (++acc->rows == 1)
+        acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void scalarFinal(sqlite3_context* c)
+{
+    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, 0));
+    if (!acc || acc->rows == 0) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (acc->rows > 1)
+        resultError(c, Error(1427, QStringLiteral("single-row subquery returns more than one row")));
+    else if (acc->value)
+        sqlite3_result_value(c, acc->value);
+    else
+        sqlite3_result_null(c);
+    sqlite3_value_free(acc->value);
+    acc->value = nullptr;
+}
 
 } // namespace
 
@@ -620,7 +1112,21 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_TO_CHAR", -1, fnToChar, false},
         {"ORA_CONCAT", 2, fnConcat, true},
         {"ORA_DECODE", -1, fnDecode, true},
+        {"ORA_ADD", 2, fnAdd, true},
+        {"ORA_SUB", 2, fnSub, true},
+        {"ORA_MUL", 2, fnMul, true},
         {"ORA_DIV", 2, fnDiv, true},
+        {"ORA_NEG", 1, fnNeg, true},
+        {"ORA_ADDN", -1, fnAddN, true},
+        {"ORA_CMP", 2, fnCompare, true},
+        {"ORA_NUM", 1, fnNumberLiteral, true},
+        {"ORA_ABS", 1, fnAbs, true},
+        {"ORA_SIGN", 1, fnSign, true},
+        {"ORA_DATE_ADD", 2, fnDateAdd, true},
+        {"ORA_DATE_SUB", 2, fnDateSub, true},
+        {"ORA_DATE_DIFF", 2, fnDateDiff, true},
+        {"ORA_FIT_NUMBER", 4, fnFitNumber, true},
+        {"ORA_FIT_TEXT", 4, fnFitText, true},
         {"ORA_TRUNC", -1, fnTrunc, true},
         {"ORA_ROUND", -1, fnRound, true},
         {"ORA_TRUNC_DATE", -1, fnTruncDate, true},
@@ -644,6 +1150,14 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"ORA_RPAD", -1, fnRpad, true},
         {"ORA_ADD_MONTHS", 2, fnAddMonths, true},
         {"ORA_LAST_DAY", 1, fnLastDay, true},
+        {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+        {"ORA_CHR", 1, fnChr, true},
+        {"ORA_TRANSLATE", 3, fnTranslate, true},
+        {"ORA_TO_NUMBER", 2, fnToNumberFormat, false},
+        {"ORA_TO_NUMBER", 3, fnToNumberFormat, false},
+        {"ORA_TRIM_SET", 3, fnTrimSet, true},
+        {"ORA_EXTRACT", 2, fnExtract, true},
+        {"ORA_ASCII", 1, fnAscii, true},
         {"ORA_SYSDATE", 0, fnSysdate, false},
         {"ORA_USER", 0, fnUser, false},
         {"ORA_LEVEL_GUARD", 1, fnLevelGuard, true},
@@ -654,7 +1168,10 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, ctx, f.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, sumFinal, sumValue,
+    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, sumResult, sumResult,
+                                   sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SCALAR", 1, SQLITE_UTF8, ctx, nullptr, scalarStep, scalarFinal, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, avgResult, avgResult,
                                    sumInverse, nullptr);
 }
 

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
+
 namespace suitedb {
 
 namespace {
@@ -89,8 +91,10 @@ public:
         const auto cols = queryRaw(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
         sql::TableInfo info;
         info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
-        for (const auto& c : cols)
+        for (const auto& c : cols) {
             info.columns.append(Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
+            info.declared.append(c[2].toString().toUpper());
+        }
         cache.insert(key, info);
         *out = info;
         return true;
@@ -169,6 +173,164 @@ struct Session::Private
     QString sourceText;
     int savepointDepth = 0;
 
+    // Statements parsed and translated once per connection, keyed by their text and the kinds
+    // of the bound values (the translation depends on both), and SQLite statements prepared
+    // once per final SQLite text. Both are bounded (least recently used go first) and dropped
+    // when a schema changes.
+    struct CachedTranslation
+    {
+        std::shared_ptr<const sql::Statement> parsed;
+        std::shared_ptr<const sql::Translation> translation; // queries and DML
+        quint64 used = 0;
+    };
+    struct CachedPrepared
+    {
+        sqlite3_stmt* statement = nullptr;
+        quint64 used = 0;
+        bool busy = false;
+    };
+    static constexpr int kMaxTranslations = 128;
+    static constexpr int kMaxPrepared = 64;
+    bool cacheEnabled = true;
+    quint64 useClock = 0;
+    qint64 translationCount = 0;
+    QHash<QString, CachedTranslation> translations;
+    QHash<QByteArray, CachedPrepared> prepared;
+    QString schemaState;
+    std::vector<sqlite3_stmt*> schemaProbes;
+
+    ~Private() { dropStatementCache(); }
+
+    void dropStatementCache()
+    {
+        translations.clear();
+        for (auto it = prepared.begin(); it != prepared.end();) {
+            if (it->busy) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it->statement);
+            it = prepared.erase(it);
+        }
+    }
+
+    // The schema versions of every schema; a change drops what was translated or prepared.
+    void checkSchema()
+    {
+        if (schemaProbes.empty()) {
+            for (const auto& schema : Database::schemaNames()) {
+                sqlite3_stmt* probe = nullptr;
+                const QByteArray sql = QStringLiteral("PRAGMA %1.schema_version").arg(schema).toUtf8();
+                if (sqlite3_prepare_v2(ctx.connection, sql.constData(), -1, &probe, nullptr) == SQLITE_OK)
+                    schemaProbes.push_back(probe);
+                else
+                    sqlite3_finalize(probe);
+            }
+        }
+        QString state;
+        for (sqlite3_stmt* probe : schemaProbes) {
+            if (sqlite3_step(probe) == SQLITE_ROW)
+                state += QString::number(sqlite3_column_int64(probe, 0)) + QLatin1Char(':');
+            sqlite3_reset(probe);
+        }
+        if (state != schemaState) {
+            schemaState = state;
+            dropStatementCache();
+            catalogue.cache.clear();
+        }
+    }
+
+    std::shared_ptr<const sql::Translation> translated(const sql::Statement& st)
+    {
+        ++translationCount;
+        return std::make_shared<const sql::Translation>(sql::translate(st, sourceText, catalogue, bindTypes));
+    }
+
+    // The statement of a text, parsed (and translated) once while the cache holds it.
+    CachedTranslation lookup(const QString& text)
+    {
+        if (!cacheEnabled) {
+            CachedTranslation c;
+            c.parsed = sql::parseStatement(text);
+            return c;
+        }
+        QString key = text;
+        QStringList kinds;
+        for (auto it = bindTypes.constBegin(); it != bindTypes.constEnd(); ++it)
+            kinds << it.key() + QLatin1Char('=') + QString::number(int(it.value()));
+        kinds.sort();
+        key += QChar(0x1F) + kinds.join(QLatin1Char(','));
+        auto it = translations.find(key);
+        if (it == translations.end()) {
+            CachedTranslation c;
+            c.parsed = sql::parseStatement(text);
+            const auto kind = c.parsed->kind;
+            if (kind == sql::Statement::Query || kind == sql::Statement::Insert || kind == sql::Statement::Update ||
+                kind == sql::Statement::Delete)
+                c.translation = translated(*c.parsed);
+            if (translations.size() >= kMaxTranslations) {
+                auto oldest = translations.begin();
+                for (auto o = translations.begin(); o != translations.end(); ++o)
+                    if (o->used < oldest->used)
+                        oldest = o;
+                translations.erase(oldest);
+            }
+            it = translations.insert(key, c);
+        }
+        it->used = ++useClock;
+        return *it;
+    }
+
+    // A prepared statement for the text: from the cache when one is free, else a new one.
+    // release() gives it back (reset) or finalizes it.
+    sqlite3_stmt* acquire(const QByteArray& text, bool* cached)
+    {
+        *cached = false;
+        if (cacheEnabled) {
+            auto it = prepared.find(text);
+            if (it != prepared.end() && !it->busy) {
+                it->busy = true;
+                it->used = ++useClock;
+                *cached = true;
+                return it->statement;
+            }
+        }
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(ctx.connection, text.constData(), int(text.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw errorFromSqlite(ctx.connection, rc);
+        }
+        if (cacheEnabled && !prepared.contains(text)) {
+            if (prepared.size() >= kMaxPrepared) {
+                auto oldest = prepared.end();
+                for (auto o = prepared.begin(); o != prepared.end(); ++o)
+                    if (!o->busy && (oldest == prepared.end() || o->used < oldest->used))
+                        oldest = o;
+                if (oldest != prepared.end()) {
+                    sqlite3_finalize(oldest->statement);
+                    prepared.erase(oldest);
+                }
+            }
+            prepared.insert(text, CachedPrepared{st, ++useClock, true});
+            *cached = true;
+        }
+        return st;
+    }
+
+    void release(const QByteArray& text, sqlite3_stmt* st, bool cached)
+    {
+        if (!cached) {
+            sqlite3_finalize(st);
+            return;
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        auto it = prepared.find(text);
+        if (it != prepared.end())
+            it->busy = false;
+    }
+
     void bindAll(sqlite3_stmt* st, const QStringList& names)
     {
         for (int i = 0; i < names.size(); ++i) {
@@ -179,9 +341,14 @@ struct Session::Private
             case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
                 sqlite3_bind_int64(st, idx, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float:
-                sqlite3_bind_double(st, idx, v.toDouble());
+            case QMetaType::Double: case QMetaType::Float: {
+                // NUMBER has no infinities: Oracle refuses them as an overflow.
+                const double d = v.toDouble();
+                if (!std::isfinite(d))
+                    throw Error(1426, QStringLiteral("numeric overflow"));
+                sqlite3_bind_double(st, idx, d);
                 break;
+            }
             case QMetaType::QDate: sqlite3_bind_double(st, idx, daysFromDate(v.toDate())); break;
             case QMetaType::QDateTime: sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime())); break;
             case QMetaType::QByteArray: {
@@ -206,13 +373,20 @@ struct Session::Private
     {
         sqlite3* db = ctx.connection;
         sqlite3_stmt* st = nullptr;
-        const QByteArray text =
-            rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, [&](sqlite3_stmt* s) { bindAll(s, t.bindNames); })
-                .toUtf8();
-        int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
-        if (rc != SQLITE_OK)
-            throw errorFromSqlite(db, rc);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+        const QByteArray text = rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, subqueryState(),
+                                                          [&](sqlite3_stmt* s) { bindAll(s, t.bindNames); })
+                                    .toUtf8();
+        bool cached = false;
+        st = acquire(text, &cached);
+        struct Release
+        {
+            Private* p;
+            const QByteArray& text;
+            sqlite3_stmt* st;
+            bool cached;
+            ~Release() { p->release(text, st, cached); }
+        } guard{this, text, st, cached};
+        int rc = SQLITE_OK;
         bindAll(st, t.bindNames);
         Result r;
         const int n = sqlite3_column_count(st);
@@ -236,11 +410,19 @@ struct Session::Private
                     break;
                 case SQLITE_FLOAT:
                     if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
-                    else row << QVariant(normalizeNumber(sqlite3_column_double(st, c)));
+                    else row << QVariant(sqlite3_column_double(st, c));
                     break;
-                case SQLITE_BLOB:
-                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+                case SQLITE_BLOB: {
+                    const void* b = sqlite3_column_blob(st, c);
+                    const int size = sqlite3_column_bytes(st, c);
+                    // A number wider than a double is handed out as the nearest double.
+                    const auto wide = type != ColumnType::Blob ? decodeWideNumber(b, size) : std::nullopt;
+                    if (wide)
+                        row << QVariant(wide->toDouble());
+                    else
+                        row << QVariant(QByteArray(static_cast<const char*>(b), size));
                     break;
+                }
                 default:
                     row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                                       sqlite3_column_bytes(st, c)));
@@ -281,21 +463,29 @@ struct Session::Private
         }
     }
 
-    Result statement(const sql::Statement& st)
+    // Everything session-held that SQL functions read: reused subquery results depend on it.
+    QString subqueryState() const
+    {
+        return QStringList{ctx.nls.decimalSeparator, ctx.nls.groupSeparator, ctx.nls.dateFormat, ctx.user,
+                           QString::number(ctx.company), QString::number(database->clockOffsetSeconds())}
+            .join(QChar(0x1F));
+    }
+
+    Result statement(const sql::Statement& st, std::shared_ptr<const sql::Translation> pre = {})
     {
         ctx.statementNow = daysFromDateTime(database->serverNow());
         switch (st.kind) {
         case sql::Statement::Query: {
-            const auto t = sql::translate(st, sourceText, catalogue, bindTypes);
-            checkBound(t.bindNames);
-            return run(t);
+            const auto t = pre ? pre : translated(st);
+            checkBound(t->bindNames);
+            return run(*t);
         }
         case sql::Statement::Insert:
         case sql::Statement::Update:
         case sql::Statement::Delete: {
-            const auto t = sql::translate(st, sourceText, catalogue, bindTypes);
-            checkBound(t.bindNames);
-            return atomically([&] { return run(t); });
+            const auto t = pre ? pre : translated(st);
+            checkBound(t->bindNames);
+            return atomically([&] { return run(*t); });
         }
         case sql::Statement::Block:
             return atomically([&] {
@@ -351,6 +541,10 @@ Session::~Session()
         QMutexLocker lock(&g_registryMutex);
         liveSessions().remove(this);
     }
+    d->dropStatementCache();
+    for (sqlite3_stmt* probe : d->schemaProbes)
+        sqlite3_finalize(probe);
+    d->schemaProbes.clear();
     if (d->ctx.connection)
         sqlite3_close_v2(d->ctx.connection);
 }
@@ -412,7 +606,6 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
 Result Session::execute(const QString& oracleSql, const Params& params)
 {
     StatementWatch::notify(oracleSql);
-    auto st = sql::parseStatement(oracleSql);
     d->params.clear();
     d->bindTypes.clear();
     for (const auto& p : params) {
@@ -421,8 +614,24 @@ Result Session::execute(const QString& oracleSql, const Params& params)
         d->bindTypes.insert(name, bindType(p.second));
     }
     d->sourceText = oracleSql;
-    return d->statement(*st);
+    d->checkSchema();
+    const auto cached = d->lookup(oracleSql);
+    return d->statement(*cached.parsed, cached.translation);
 }
+
+bool Session::isQuery(const QString& oracleSql) const
+{
+    return sql::parseStatement(oracleSql)->kind == sql::Statement::Query;
+}
+
+void Session::setStatementCache(bool enabled)
+{
+    d->cacheEnabled = enabled;
+    if (!enabled)
+        d->dropStatementCache();
+}
+
+qint64 Session::translationCount() const { return d->translationCount; }
 
 QString Session::translate(const QString& oracleSql) const
 {

@@ -37,8 +37,17 @@ public:
     /// BEGIN ... END; block, SET ROLE, COMMIT, ROLLBACK). Throws Error.
     Result execute(const QString& oracleSql, const Params& params = {});
 
+    /// True when the statement is a query (it returns rows and changes nothing); false for DML,
+    /// blocks and the other commands. Throws Error when it does not parse.
+    bool isQuery(const QString& oracleSql) const;
+
     /// The SQLite text the statement would run as (for diagnostics and tests). Throws Error.
     QString translate(const QString& oracleSql) const;
+
+    /// Turns the cache of parsed, translated and prepared statements on (the default) or off.
+    void setStatementCache(bool enabled);
+    /// How many statements this session has translated so far (the cache's effect, for tests).
+    qint64 translationCount() const;
 
     /// An opaque handle naming this session while it lives.
     void* handle() const;

@@ -44,6 +44,9 @@ void execRaw(sqlite3* db, const QString& sql);
 QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList& values = {});
 /// Turns a SQLite error into an Error with an Oracle-style text.
 Error errorFromSqlite(sqlite3* db, int rc);
+/// Password-hash iterations run in this process so far (log-ins spend them whether or not the
+/// user exists).
+quint64 passwordHashIterations();
 /// Sets a SQL function's error from an Error.
 void resultError(sqlite3_context* ctx, const Error& e);
 

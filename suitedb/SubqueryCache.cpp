@@ -195,8 +195,9 @@ void dropOldest(::sqlite3* db, ConnectionCache& cache)
 class Rewriter {
 public:
     Rewriter(::sqlite3* db, ConnectionCache& cache, const QStringList& bindNames,
-             const QHash<QString, QVariant>& params, const std::function<void(::sqlite3_stmt*)>& bind)
-        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_bind(bind)
+             const QHash<QString, QVariant>& params, const QString& sessionState,
+             const std::function<void(::sqlite3_stmt*)>& bind)
+        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState), m_bind(bind)
     {
     }
 
@@ -237,7 +238,7 @@ private:
         if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive)
             || inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
             return inner;
-        const QString key = subqueryKey(inner, m_bindNames, m_params);
+        const QString key = subqueryKey(inner, m_bindNames, m_params) + QChar(0x1E) + m_state;
         auto it = m_cache.tables.constFind(key);
         if (it == m_cache.tables.constEnd()) {
             it = m_cache.tables.insert(key, materialize(inner));
@@ -271,13 +272,14 @@ private:
     ConnectionCache& m_cache;
     const QStringList& m_bindNames;
     const QHash<QString, QVariant>& m_params;
+    const QString& m_state;
     const std::function<void(::sqlite3_stmt*)>& m_bind;
 };
 
 } // namespace
 
 QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStringList& bindNames,
-                                  const QHash<QString, QVariant>& params,
+                                  const QHash<QString, QVariant>& params, const QString& sessionState,
                                   const std::function<void(::sqlite3_stmt*)>& bind)
 {
     // Only a statement that reads can use tables computed earlier, and only outside a
@@ -295,7 +297,7 @@ QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStri
         cache.state = state;
     }
     dropOldest(db, cache);
-    return Rewriter(db, cache, bindNames, params, bind).process(sql);
+    return Rewriter(db, cache, bindNames, params, sessionState, bind).process(sql);
 }
 
 void forgetSubqueries(::sqlite3* db)

@@ -18,9 +18,11 @@ namespace suitedb {
 /// the first time the subquery runs with the same bound values and is reused while nothing was
 /// written through this connection and nothing was committed to any schema by another one.
 /// A subquery that cannot stand alone (it refers to outer columns) is left as it is.
+/// sessionState holds everything session-held that SQL functions read (format settings, user,
+/// current company, clock offset): a table computed under another state is not reused.
 /// bind binds the statement's parameters (numbered as in sql) to a prepared statement.
 QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStringList& bindNames,
-                                  const QHash<QString, QVariant>& params,
+                                  const QHash<QString, QVariant>& params, const QString& sessionState,
                                   const std::function<void(::sqlite3_stmt*)>& bind);
 
 /// Drops the cached tables of a connection (called when the connection closes).

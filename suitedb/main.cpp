@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         "  exec     --db DIR [--user U] [--param ...] [FILE]\n"
         "                                          run DML or a BEGIN ... END; block\n\n"
         "Without --user, query and exec log in as the database's administrative user; passwords\n"
-        "come from SUITEDB_PASSWORD (for --user) or the database's settings file."));
+        "come from SUITEDB_PASSWORD (for --user) or the database's settings file (each user's own)."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo, summary, query or exec"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("statement file (default: standard input)"), QStringLiteral("[FILE]"));
@@ -163,8 +163,9 @@ int main(int argc, char** argv)
                     return 2;
                 }
             }
-            auto db = Database::create(folder);
-            loadDemoData(*db, parser.value(scaleOpt), seed, until);
+            const QString scale = parser.value(scaleOpt);
+            checkDemoScale(scale); // before anything is created
+            Database::create(folder, [&](Database& db) { loadDemoData(db, scale, seed, until); });
             return 0;
         }
         if (command == QLatin1String("summary")) {
@@ -201,7 +202,8 @@ int main(int argc, char** argv)
                 user = db->setting(QStringLiteral("admin_user"));
                 password = db->setting(QStringLiteral("admin_password"));
             } else {
-                password = qEnvironmentVariable("SUITEDB_PASSWORD");
+                password = qEnvironmentVariableIsSet("SUITEDB_PASSWORD") ? qEnvironmentVariable("SUITEDB_PASSWORD")
+                                                                        : db->userPassword(user);
             }
             auto session = Session::login(db, user, password);
             QString statement = text.trimmed();
@@ -210,6 +212,16 @@ int main(int argc, char** argv)
             const int lastBreak = int(statement.lastIndexOf(QLatin1Char('\n')));
             if (statement.mid(lastBreak + 1).trimmed() == QLatin1String("/"))
                 statement = statement.left(lastBreak + 1).trimmed();
+            // Each command runs only its own kind, so that a query can never change data.
+            const bool isQuery = session->isQuery(statement);
+            if (command == QLatin1String("query") && !isQuery) {
+                fail(QStringLiteral("query runs only queries; this statement changes data or runs a command (use exec)"));
+                return 2;
+            }
+            if (command == QLatin1String("exec") && isQuery) {
+                fail(QStringLiteral("exec does not run queries (use query to see their rows)"));
+                return 2;
+            }
             const Result r = session->execute(statement, params);
             if (command == QLatin1String("query")) {
                 QStringList header;

@@ -39,12 +39,11 @@ long statusKb(const char *key)
     return -1;
 }
 
-// Restarts the peak counter (VmHWM) from the current resident size.
-void resetPeak()
+// Restarts the peak counter (VmHWM) from the current resident size; false when the kernel refuses.
+bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1 && f.flush();
 }
 
 struct Cells
@@ -149,7 +148,8 @@ int main(int argc, char **argv)
     std::unique_ptr<TF_Print_Form5> window(ui::Application::instance()->CreateForm<TF_Print_Form5>());
 
     const long before = statusKb("VmRSS");
-    resetPeak();
+    if (!resetPeak())
+        std::fprintf(stderr, "the peak counter could not be reset: memory is the process's peak\n");
     QElapsedTimer timer;
     timer.start();
     const bool written = window->exportar_excel2(&query, dir.filePath(QStringLiteral("export.xlsx")));

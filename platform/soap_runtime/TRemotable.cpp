@@ -5,6 +5,7 @@
 #include "platform/soap_runtime/TXSDateTime.h"
 #include "platform/soap_runtime/TXSDecimal.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace soaprt {
@@ -84,23 +85,23 @@ TRemotable::TRemotable(const TypeDesc &classType) : m_type(&classType)
 {
     if (classType.kind != TypeKind::Class)
         throw SoapError(QStringLiteral("%1 is not a record class").arg(QString::fromUtf8(classType.name)));
-    m_slots.resize(dataType().propertyCount);
 }
 
 TRemotable::~TRemotable()
 {
     detail::notifyRelease(this);
     const TypeDesc &data = dataType();
-    // Elements of record arrays first, then the owned references, each in declaration order.
-    for (int i = 0; i < data.propertyCount; ++i) {
+    // Elements of record arrays first, then the owned references, each in declaration order (the written
+    // slots are kept in that order).
+    for (auto &[i, slot] : m_slots) {
         if (data.properties[i].kind != ValueKind::RecordArray)
             continue;
-        for (auto &element : m_slots[i].records)
+        for (auto &element : slot->records)
             element.reset();
-        m_slots[i].records.clear();
+        slot->records.clear();
     }
-    for (int i = 0; i < data.propertyCount; ++i) {
-        Slot &slot = m_slots[i];
+    for (auto &[i, written] : m_slots) {
+        Slot &slot = *written;
         switch (data.properties[i].kind) {
         case ValueKind::Decimal:
             slot.decimal.reset();
@@ -178,31 +179,52 @@ void TRemotable::checkKind(int index, ValueKind kind) const
                                  QLatin1StringView(kindName(p.kind)), QLatin1StringView(kindName(kind))));
 }
 
+const TRemotable::Slot *TRemotable::find(int index) const
+{
+    const auto it = std::lower_bound(m_slots.begin(), m_slots.end(), index,
+                                     [](const auto &entry, int i) { return entry.first < i; });
+    return it != m_slots.end() && it->first == index ? it->second.get() : nullptr;
+}
+
+TRemotable::Slot &TRemotable::slot(int index)
+{
+    auto it = std::lower_bound(m_slots.begin(), m_slots.end(), index,
+                               [](const auto &entry, int i) { return entry.first < i; });
+    if (it == m_slots.end() || it->first != index)
+        it = m_slots.emplace(it, index, std::make_unique<Slot>());
+    return *it->second;
+}
+
 TRemotable::Slot &TRemotable::writable(int index, ValueKind kind)
 {
     checkKind(index, kind);
-    Slot &slot = m_slots[index];
-    slot.specified = true;
-    slot.nil = false;
-    return slot;
+    Slot &written = slot(index);
+    written.specified = true;
+    written.nil = false;
+    return written;
 }
 
 const TRemotable::Slot &TRemotable::readable(int index, ValueKind kind) const
 {
     checkKind(index, kind);
-    return m_slots[index];
+    static const Slot unwritten;
+    const Slot *written = find(index);
+    return written ? *written : unwritten;
 }
 
 bool TRemotable::isSpecified(int index) const
 {
     const PropertyDesc &p = property(index);
-    return (p.flags & pfOptional) ? m_slots[index].specified : true;
+    const Slot *written = find(index);
+    return (p.flags & pfOptional) ? written && written->specified : true;
 }
 
 bool TRemotable::isNil(int index) const
 {
     const PropertyDesc &p = property(index);
-    const Slot &slot = m_slots[index];
+    static const Slot unwritten;
+    const Slot *written = find(index);
+    const Slot &slot = written ? *written : unwritten;
     if (slot.nil)
         return true;
     switch (p.kind) {
@@ -223,7 +245,7 @@ void TRemotable::setNil(int index)
     if (!(p.flags & pfNillable))
         throw SoapError(QStringLiteral("%1.%2 is not nillable")
                             .arg(QString::fromUtf8(m_type->name), QString::fromUtf8(p.name)));
-    Slot &slot = m_slots[index];
+    Slot &slot = this->slot(index);
     slot.text.clear();
     slot.integer = 0;
     slot.real = 0;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace soaprt {
@@ -87,10 +88,14 @@ private:
     struct Slot;
     Slot &writable(int index, ValueKind kind);
     const Slot &readable(int index, ValueKind kind) const;
+    const Slot *find(int index) const;
+    Slot &slot(int index);
     void checkKind(int index, ValueKind kind) const;
 
     const TypeDesc *m_type;
-    std::vector<Slot> m_slots;
+    // Only the properties ever written, by property number: an unwritten property costs nothing, so a
+    // document of many empty records cannot make the reader hold many times its own size.
+    std::vector<std::pair<int, std::unique_ptr<Slot>>> m_slots;
 };
 
 // Ordinal of an identifier in an enumeration, -1 when it has none.

@@ -6,10 +6,14 @@
 #include "platform/soap_runtime/TXSDecimal.h"
 
 #include <QHash>
+#include <QStringConverter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace soaprt {
 
@@ -507,6 +511,163 @@ void readContent(QXmlStreamReader &r, TRemotable &rec)
         rec.setRecords(i, std::move(items));
 }
 
+// ---- limits
+
+// Walks the raw document once, before any parsing: the XML parser builds a whole start tag (comparing each
+// attribute with all before it) and expands entities before it hands anything over, so checking its tokens
+// would come too late. This scan only refuses; anything it lets through is still checked by the parser.
+template <class Char> class ShapeCheck
+{
+public:
+    ShapeCheck(const Char *begin, const Char *end) : m_p(begin), m_end(end) {}
+
+    void run()
+    {
+        while (m_p < m_end) {
+            if (*m_p != Char('<')) {
+                step();
+                continue;
+            }
+            if (startsWith("<!--"))
+                skipPast("-->");
+            else if (startsWith("<![CDATA["))
+                skipPast("]]>");
+            else if (startsWith("<?"))
+                skipPast("?>");
+            else if (startsWith("<!"))
+                refuse(QStringLiteral("the XML document declares a document type; SOAP messages carry none, "
+                                      "and its entities are not expanded"));
+            else if (startsWith("</"))
+                endTag();
+            else
+                startTag();
+        }
+    }
+
+private:
+    [[noreturn]] void refuse(const QString &what) const
+    {
+        throw SoapError(QStringLiteral("%1 (line %2)").arg(what).arg(m_line));
+    }
+
+    void step()
+    {
+        if (*m_p == Char('\n'))
+            ++m_line;
+        ++m_p;
+    }
+
+    bool startsWith(const char *text) const
+    {
+        const Char *q = m_p;
+        for (; *text; ++text, ++q)
+            if (q >= m_end || *q != Char(*text))
+                return false;
+        return true;
+    }
+
+    void skipPast(const char *terminator)
+    {
+        const std::size_t n = std::strlen(terminator);
+        while (m_p < m_end && !startsWith(terminator))
+            step();
+        m_p = std::min(m_end, m_p + n);
+    }
+
+    static bool isSpace(Char c)
+    {
+        return c == Char(' ') || c == Char('\t') || c == Char('\r') || c == Char('\n');
+    }
+
+    void endTag()
+    {
+        while (m_p < m_end && *m_p != Char('>'))
+            step();
+        if (m_p < m_end)
+            ++m_p;
+        if (!m_declarations.empty()) {
+            m_inScope -= m_declarations.back();
+            m_declarations.pop_back();
+        }
+    }
+
+    void startTag()
+    {
+        ++m_p; // '<'
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != Char('>') && *m_p != Char('/'))
+            step();
+        int attributes = 0, declarations = 0;
+        bool empty = false;
+        while (m_p < m_end) {
+            const Char c = *m_p;
+            if (c == Char('>')) {
+                ++m_p;
+                break;
+            }
+            if (c == Char('/') && m_p + 1 < m_end && m_p[1] == Char('>')) {
+                m_p += 2;
+                empty = true;
+                break;
+            }
+            if (c == Char('"') || c == Char('\'')) {
+                step();
+                while (m_p < m_end && *m_p != c)
+                    step();
+                if (m_p < m_end)
+                    ++m_p;
+                continue;
+            }
+            if (isSpace(c) || c == Char('=') || c == Char('/')) {
+                step();
+                continue;
+            }
+            // An attribute's name.
+            if (++attributes > kMaxXmlAttributes)
+                refuse(QStringLiteral("an element of the XML document carries more than %1 attributes")
+                           .arg(kMaxXmlAttributes));
+            if (startsWith("xmlns") && m_p + 5 < m_end &&
+                (m_p[5] == Char(':') || m_p[5] == Char('=') || isSpace(m_p[5])))
+                ++declarations;
+            while (m_p < m_end && !isSpace(*m_p) && *m_p != Char('=') && *m_p != Char('>') &&
+                   *m_p != Char('/') && *m_p != Char('"') && *m_p != Char('\''))
+                step();
+        }
+        if (empty)
+            return;
+        if (int(m_declarations.size()) >= kMaxXmlDepth)
+            refuse(QStringLiteral("the XML document nests elements deeper than %1 levels").arg(kMaxXmlDepth));
+        m_declarations.push_back(declarations);
+        m_inScope += declarations;
+        if (m_inScope > kMaxXmlNamespacesInScope)
+            refuse(
+                QStringLiteral("more than %1 namespace declarations of the XML document are in force at once")
+                    .arg(kMaxXmlNamespacesInScope));
+    }
+
+    const Char *m_p;
+    const Char *m_end;
+    int m_line = 1;
+    std::vector<int> m_declarations; // per open element
+    int m_inScope = 0;
+};
+
+void checkShape(const QByteArray &xml)
+{
+    // Byte-wise for every encoding that keeps the markup characters in ASCII; wider encodings are read first.
+    const QByteArray head = xml.left(4);
+    const bool wide = head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") || head.contains('\0');
+    if (!wide) {
+        ShapeCheck<char>(xml.constData(), xml.constData() + xml.size()).run();
+        return;
+    }
+    const auto encoding = QStringConverter::encodingForData(xml, u'<');
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf16));
+    const QString text = decoder.decode(xml);
+    ShapeCheck<char16_t>(reinterpret_cast<const char16_t *>(text.constData()),
+                         reinterpret_cast<const char16_t *>(text.constData()) + text.size())
+        .run();
+}
+
 } // namespace
 
 QByteArray recordToXml(const TRemotable &record, const QString &elementName, const QString &ns)
@@ -526,6 +687,7 @@ QByteArray recordToXml(const TRemotable &record, const QString &elementName, con
 
 std::unique_ptr<TRemotable> recordFromXml(const QByteArray &xml, const TypeDesc &classType)
 {
+    checkShape(xml);
     QXmlStreamReader r(xml);
     if (!r.readNextStartElement()) {
         checkReader(r);

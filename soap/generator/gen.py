@@ -144,34 +144,42 @@ def build_transport(cat, ns):
                 raise CatalogueError('%s: array %s has no item class %s' % (m.name, d.name, d.item_xml))
             d.item_kind, d.item_type = 'RecordArray', item[0]
 
-    # Indexes over the four modules: data declarations by (kind, namespace, XML name), and which of those
-    # answer to a name (an XML name, a declared name, or the name of an element class).
+    # Indexes over the four modules: each module's data declarations by (kind, namespace, XML name), and the
+    # namespaces that declare each XML name, arrays apart from records and enumerations.
     index = {letter: {} for letter in LETTERS}
-    named_in = {letter: set() for letter in LETTERS}
-    by_name = {}
+    spaces = {}
     for letter, m in modules.items():
         for d in m.decls:
-            data = d.base or d
-            key = (data.kind,) + data.key
             if d.base is None:
-                index[letter][key] = d
-                by_name.setdefault(d.xml, set()).add(key)
-            by_name.setdefault(d.name, set()).add(key)
-            named_in[letter].add((key, d.name))
+                index[letter][(d.kind,) + d.key] = d
+                spaces.setdefault((d.kind == 'array', d.xml), set()).add(d.key[0])
 
-    def resolve(owner_letters, name, items, owner_space):
-        """Finds the type a property names. The catalogue names a type by its XML name or by a declared name;
-        among the candidates it keeps those that every module declaring the owner also declares, then those of
-        the owner's namespace, then the one the owner's first module declares under that very name."""
-        want_array = items is not None
-        keys = sorted(k for k in by_name.get(name, ()) if (k[0] == 'array') == want_array
-                      and all(k in index[x] for x in owner_letters))
-        if len(keys) > 1:
-            keys = [k for k in keys if k[1] == owner_space] or keys
-        if len(keys) > 1:
-            keys = [k for k in keys if (k, name) in named_in[owner_letters[0]]] or keys
-        if len(keys) != 1:
-            raise CatalogueError('type %s of a %s record is ambiguous or unknown: %s' % (name, owner_space, keys))
+    def resolve(owner, owner_letters, p):
+        """Finds the type a property names: its XML name, and its namespace (typeNs) where several namespaces
+        declare that XML name. Never guesses: a name declared in several namespaces without typeNs, a typeNs
+        that does not declare the name, or a type missing from a module that declares the owner stops the
+        build."""
+        where = '%s/%s.%s' % (owner['ns'], owner['xml'], p['name'])
+        want_array = p['items'] is not None
+        name, space = p['type'], p.get('typeNs')
+        found = spaces.get((want_array, name))
+        if not found:
+            raise CatalogueError('%s: unknown %s type %s (name types by their XML name)' % (
+                where, 'array' if want_array else 'record or enumeration', name))
+        if space is None:
+            if len(found) > 1:
+                raise CatalogueError('%s: type %s is ambiguous, declared in %s; give its namespace as typeNs' % (
+                    where, name, ', '.join(sorted(found))))
+            space = next(iter(found))
+        elif space not in found:
+            raise CatalogueError('%s: type %s is not declared in namespace %s (only in %s)' % (
+                where, name, space, ', '.join(sorted(found))))
+        kinds = ('array',) if want_array else ('class', 'enum')
+        for letter in owner_letters:
+            keys = [(k, space, name) for k in kinds if (k, space, name) in index[letter]]
+            if len(keys) != 1:
+                raise CatalogueError('%s: module %s declares the record but not its type %s of %s' % (
+                    where, TRANSPORT[letter], name, space))
         return keys[0][0], keys[0][1:]
 
     for letter, m in modules.items():
@@ -185,7 +193,7 @@ def build_transport(cat, ns):
                 if p['type'] in PRIMITIVES:
                     prop['kind'] = PRIMITIVES[p['type']]
                 else:
-                    what, key = resolve(owners, p['type'], p['items'], t['ns'])
+                    what, key = resolve(t, owners, p)
                     if what == 'array':
                         arr = index[letter][('array',) + key]
                         prop['kind'], prop['type'], prop['array'] = arr.item_kind, arr.item_type, arr

@@ -18,6 +18,9 @@ QString describePosition(const QString& sql, int pos)
     return QStringLiteral("line %1, column %2").arg(line).arg(col);
 }
 
+// Numbers are written with ASCII digits only: another script's digit is no part of a number.
+static bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
 static bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 static bool isIdentPart(QChar c)
 {
@@ -84,18 +87,18 @@ std::vector<Token> tokenize(const QString& sql)
             t.kind = Token::String;
             t.text = s;
             i = j + 1;
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+        } else if (isAsciiDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isAsciiDigit(sql[i + 1]))) {
             int j = i;
-            while (j < n && sql[j].isDigit()) ++j;
+            while (j < n && isAsciiDigit(sql[j])) ++j;
             if (j < n && sql[j] == QLatin1Char('.') && !(j + 1 < n && sql[j + 1] == QLatin1Char('.'))) {
                 ++j;
-                while (j < n && sql[j].isDigit()) ++j;
+                while (j < n && isAsciiDigit(sql[j])) ++j;
             }
             if (j < n && (sql[j] == QLatin1Char('e') || sql[j] == QLatin1Char('E'))) {
                 int k = j + 1;
                 if (k < n && (sql[k] == QLatin1Char('+') || sql[k] == QLatin1Char('-'))) ++k;
-                if (k < n && sql[k].isDigit()) {
-                    while (k < n && sql[k].isDigit()) ++k;
+                if (k < n && isAsciiDigit(sql[k])) {
+                    while (k < n && isAsciiDigit(sql[k])) ++k;
                     j = k;
                 }
             }

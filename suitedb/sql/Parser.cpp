@@ -256,6 +256,15 @@ private:
     SelectPtr select()
     {
         Nest nest(*this);
+        // Oracle nests up to 255 subqueries in a statement (the statement itself is level 1).
+        struct Level
+        {
+            int& depth;
+            explicit Level(int& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } level(m_selectDepth);
+        if (m_selectDepth > kMaxSubqueries + 1)
+            fail(1778, QStringLiteral("maximum subquery nesting level exceeded"));
         auto s = std::make_unique<Select>();
         if (acceptWord("WITH")) {
             do {
@@ -434,27 +443,49 @@ private:
         e->pos = pos;
         return e;
     }
+    // Operators whose left-deep chains (a + b + c, x OR y OR z) are lists, not nesting.
+    static int chainFamily(const Expr& e)
+    {
+        if (e.kind != Expr::Binary)
+            return 0;
+        if (e.text == QLatin1String("+") || e.text == QLatin1String("-"))
+            return 1;
+        if (e.text == QLatin1String("AND"))
+            return 2;
+        if (e.text == QLatin1String("OR"))
+            return 3;
+        if (e.text == QLatin1String("||"))
+            return 4;
+        return 0;
+    }
+
     ExprPtr finish(ExprPtr e)
     {
         e->endPos = m_tokens[m_at > 0 ? m_at - 1 : 0].endPos;
-        for (const auto& a : e->args)
-            e->depth = std::max(e->depth, a->depth + 1);
+        const int family = chainFamily(*e);
+        for (size_t i = 0; i < e->args.size(); ++i) {
+            const Expr& a = *e->args[i];
+            const bool chain = i == 0 && family != 0 && chainFamily(a) == family;
+            e->depth = std::max(e->depth, chain ? a.depth : a.depth + 1);
+        }
         if (e->depth > kMaxDepth)
-            fail(3001, QStringLiteral("unimplemented feature: expression nested too deeply"));
+            fail(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxDepth));
         return e;
     }
 
     // Bounds the recursion of the parser, the translator and SQLite's own expression depth.
     static constexpr int kMaxDepth = 200;
-    static constexpr int kMaxNesting = 600;
+    static constexpr int kMaxNesting = 1600;
+    static constexpr int kMaxSubqueries = 255;
     int m_nesting = 0;
+    int m_selectDepth = 0;
     struct Nest
     {
         Parser& p;
         explicit Nest(Parser& parser) : p(parser)
         {
             if (++p.m_nesting > kMaxNesting)
-                p.fail(3001, QStringLiteral("unimplemented feature: statement nested too deeply"));
+                p.fail(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNesting));
         }
         ~Nest() { --p.m_nesting; }
     };
@@ -674,6 +705,10 @@ private:
             next();
             n.parts << next().text;
         }
+        if (isSymbol("(") && n.parts.size() == 1 && (n.parts[0] == QLatin1String("TRIM") || n.parts[0] == QLatin1String("EXTRACT"))) {
+            if (auto special = trimOrExtract(n, t.pos))
+                return special;
+        }
         if (isSymbol("(")) {
             next();
             auto e = make(Expr::Function, t.pos);
@@ -703,6 +738,58 @@ private:
         e->name = n;
         if (accept("(+)"))
             e->outerJoin = true;
+        return finish(std::move(e));
+    }
+
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) and EXTRACT(field FROM d): the mode or field goes
+    // into text. Null for a plain TRIM(s), which parses as any call.
+    ExprPtr trimOrExtract(const Name& n, int pos)
+    {
+        const size_t start = m_at;
+        next(); // (
+        auto e = make(Expr::Function, pos);
+        e->name = n;
+        e->calledWithParens = true;
+        if (n.parts[0] == QLatin1String("EXTRACT")) {
+            static const char* fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+            for (const char* f : fields) {
+                if (isWord(f)) {
+                    e->text = QLatin1String(f);
+                    next();
+                    break;
+                }
+            }
+            if (e->text.isEmpty())
+                fail(907, QStringLiteral("missing right parenthesis"));
+            expectWord("FROM");
+            e->args.push_back(expr());
+            expect(")");
+            return finish(std::move(e));
+        }
+        QString mode;
+        for (const char* m : {"LEADING", "TRAILING", "BOTH"}) {
+            if (isWord(m)) {
+                mode = QLatin1String(m);
+                next();
+                break;
+            }
+        }
+        ExprPtr set;
+        if (!acceptWord("FROM")) {
+            auto first = expr();
+            if (!acceptWord("FROM")) {
+                if (!mode.isEmpty())
+                    fail(907, QStringLiteral("missing right parenthesis"));
+                m_at = start; // a plain TRIM(s)
+                return nullptr;
+            }
+            set = std::move(first);
+        }
+        e->text = mode.isEmpty() ? QStringLiteral("BOTH") : mode;
+        e->args.push_back(expr());
+        if (set)
+            e->args.push_back(std::move(set));
+        expect(")");
         return finish(std::move(e));
     }
 

@@ -16,6 +16,7 @@ struct TableInfo
 {
     QString sqlRef;          // how SQLite names it, e.g. "ZELTO_FIN"."CONTA_CORRENTE" or "temp"."CLAUSULA_IN"
     QList<Column> columns;   // upper-cased names and declared kinds
+    QStringList declared;    // declared type of each column ("NUMBER(15,2)", "VARCHAR2(40)"); may be empty
 };
 
 /// A stored function callable from SQL.

@@ -94,6 +94,43 @@ TEST_F(HostFixture, RefusedHandleFailsWithAnExceptionTheHostCanRead)
     library->LibExit();
 }
 
+// What a host hands over wrongly is refused with a message it can read; its rows stay for it to mend.
+TEST_F(HostFixture, ANullHandleOrALineBreakInASessionValueIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString value; // of the SERVER NAME row
+        bool nullHandle;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"NullHandle", QStringLiteral("suite"), true, "null database handle"},
+        {"LanguageSmuggledInAValue", QStringLiteral("suite\r\nLANGUAGE=3"), false,
+         "holds a line break in its value"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session->session().execute(QStringLiteral("delete zelto.zelto_session"));
+        writeRow(QStringLiteral("*BDE*SERVER NAME"), c.value, 1);
+        auto library = load();
+        try {
+            library->DBSync(c.nullHandle ? nullptr : session->handle());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.expected))) << e.what();
+        }
+        EXPECT_EQ(sessionRows(), QStringList{QStringLiteral("*BDE*SERVER NAME")});
+        if (const QObject *module = libraryObject(QStringLiteral("DataModule_Library"))) {
+            EXPECT_FALSE(
+                module->property("sessionParameters").toStringList().contains(QStringLiteral("LANGUAGE=3")));
+        } else {
+            EXPECT_TRUE(c.nullHandle); // refused before the library made its application window
+        }
+        library->LibExit();
+    }
+}
+
 TEST_F(HostFixture, LibExitAndUnloadLeaveTheHostsSessionOpenAndNoWindowsBehind)
 {
     const int windowsBefore = int(QApplication::topLevelWidgets().size());

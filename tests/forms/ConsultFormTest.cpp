@@ -45,9 +45,8 @@ protected:
         connection.setDatabaseName(QStringLiteral("Data_Base_Consulta"));
         connection.Params().Assign({QStringLiteral("USER NAME=TESTE"), QStringLiteral("PASSWORD=pw-teste")});
         query.setDatabaseName(connection.DatabaseName());
-        ui::Application::instance()->setOnException([this](QObject *, const std::exception &e) {
-            failures << QString::fromUtf8(e.what());
-        });
+        ui::Application::instance()->setOnException(
+            [this](QObject *, const std::exception &e) { failures << QString::fromUtf8(e.what()); });
         window = ui::Application::instance()->CreateForm<TF_Consulta>();
         window->bindTitleClick(window->DBGrid1);
     }

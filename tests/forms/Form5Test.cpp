@@ -1,17 +1,19 @@
+#include "QtPrinters.h"
 #include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PackGrid.h"
-#include "QtPrinters.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -19,7 +21,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +29,7 @@ namespace {
 class TF_Entry : public TF_Single_Form5
 {
 public:
-    explicit TF_Entry(QWidget *owner = nullptr)
-        : TF_Single_Form5(owner)
+    explicit TF_Entry(QWidget *owner = nullptr) : TF_Single_Form5(owner)
     {
         auto *layout = new QVBoxLayout(ClientArea());
         edFirst = add<QLineEdit>(layout, "edFirst");
@@ -45,10 +45,20 @@ public:
         resize(500, 600);
         // A descendant's own work on B_Sair, which Esc must run as well.
         connect(B_Sair, &QToolButton::clicked, this, [this] { ++sairClicks; });
+        // Tool-bar buttons of a descendant: one of its own, one made by the tool bar for an action.
+        B_Novo = new QToolButton(ToolBar1);
+        B_Novo->setObjectName("B_Novo");
+        B_Novo->setText("&Novo");
+        ToolBar1->addWidget(B_Novo);
+        connect(B_Novo, &QToolButton::clicked, this, [this] { ++novoClicks; });
+        Grava1 = new QAction("&Grava", this);
+        Grava1->setObjectName("Grava1");
+        Grava1->setShortcut(QKeySequence("Ctrl+G"));
+        ToolBar1->addAction(Grava1);
+        connect(Grava1, &QAction::triggered, this, [this] { ++gravaClicks; });
     }
 
-    template <class T>
-    T *add(QVBoxLayout *layout, const char *name)
+    template <class T> T *add(QVBoxLayout *layout, const char *name)
     {
         auto *w = new T(ClientArea());
         w->setObjectName(QString::fromLatin1(name));
@@ -62,7 +72,9 @@ public:
     QPlainTextEdit *mmNotes;
     ui::TcxGrid *cxGrid1;
     QStandardItemModel model;
-    int sairClicks = 0;
+    QToolButton *B_Novo;
+    QAction *Grava1;
+    int sairClicks = 0, novoClicks = 0, gravaClicks = 0;
 };
 
 class Form5Fixture : public ::testing::Test
@@ -96,7 +108,11 @@ protected:
 
 TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
 {
-    struct Case { const char *from; const char *to; };
+    struct Case
+    {
+        const char *from;
+        const char *to;
+    };
     const QList<Case> cases = {
         {"edFirst", "edNumber"},
         {"edNumber", "DBGrid1"},
@@ -110,7 +126,8 @@ TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
         auto *line = qobject_cast<QLineEdit *>(from);
         if (line)
             line->setText("12");
-        std::unique_ptr<QSignalSpy> returned(line ? new QSignalSpy(line, &QLineEdit::returnPressed) : nullptr);
+        std::unique_ptr<QSignalSpy> returned(line ? new QSignalSpy(line, &QLineEdit::returnPressed)
+                                                  : nullptr);
         beeps = 0;
         QTest::keyClick(from, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), window->FindComponent<QWidget>(c.to));
@@ -124,7 +141,11 @@ TEST_F(Form5Fixture, EnterMovesToTheNextControlAndTypesNothing)
 
 TEST_F(Form5Fixture, EnterStepsThroughTheColumnsOfAClassicDataGrid)
 {
-    struct Case { int column; int expected; };
+    struct Case
+    {
+        int column;
+        int expected;
+    };
     const QList<Case> cases = {{2, 0}, {0, 1}, {1, 2}};
     ui::TDBGrid *grid = window->DBGrid1;
     focus(grid);
@@ -161,15 +182,86 @@ TEST_F(Form5Fixture, OtherKeysPassUnchanged)
     EXPECT_EQ(QApplication::focusWidget(), window->edFirst);
 }
 
+TEST_F(Form5Fixture, FocusOrderLeavesOutTheToolBarButtons)
+{
+    struct Case
+    {
+        const char *from;
+        QKeySequence keys;
+        const char *to;
+    };
+    const QList<Case> cases = {
+        {"edLast", QKeySequence(Qt::Key_Return), "edFirst"}, // Enter on the last field wraps to the first
+        {"edLast", QKeySequence(Qt::Key_Tab), "edFirst"},
+        {"edFirst", QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "edLast"},
+        {"edNumber", QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "edFirst"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.keys.toString().toStdString());
+        focus(window->FindComponent<QWidget>(c.from));
+        QTest::keySequence(QApplication::focusWidget(), c.keys);
+        EXPECT_EQ(QApplication::focusWidget(), window->FindComponent<QWidget>(c.to));
+    }
+    // A Space after Enter on the last field types in the first field; it clicks no button.
+    focus(window->edLast);
+    window->edFirst->clear();
+    QTest::keyClick(window->edLast, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->edFirst->text(), " ");
+    EXPECT_EQ(window->sairClicks + window->novoClicks + window->gravaClicks, 0);
+
+    // All the way round in both directions: no tool-bar button ever takes the focus. (The grids and the
+    // memo pass Tab on here, so that it walks the whole window.)
+    window->DBGrid1->setTabKeyNavigation(false);
+    window->cxGrid1->setTabKeyNavigation(false);
+    window->mmNotes->setTabChangesFocus(true);
+    for (const QKeySequence keys : {QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Backtab)}) {
+        focus(window->edFirst);
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            reached.insert(w);
+            EXPECT_FALSE(window->ToolBar1->isAncestorOf(w)) << w->objectName().toStdString();
+            QTest::keySequence(w, keys);
+        }
+        EXPECT_EQ(reached.size(), 6) << keys.toString().toStdString(); // the six fields, each reached
+    }
+
+    // Out of the focus order, but clicked and reached by short-cut as before.
+    focus(window->edFirst);
+    QTest::mouseClick(window->B_Novo, Qt::LeftButton);
+    QTest::mouseClick(window->ToolBar1->widgetForAction(window->Grava1), Qt::LeftButton);
+    QTest::keyClick(window->edFirst, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(window->novoClicks, 1);
+    EXPECT_EQ(window->gravaClicks, 2);
+    EXPECT_EQ(QApplication::focusWidget(), window->edFirst);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST(Form5, EscClosesLikeTheSairButtonFromAnyControl)
 {
-    for (const char *name : {"edFirst", "edNumber", "DBGrid1", "mmNotes", "cxGrid1", ""}) {
+    for (const char *name :
+         {"edFirst", "edNumber", "DBGrid1", "mmNotes", "cxGrid1", "DBGrid1 editor", "cxGrid1 editor", ""}) {
         SCOPED_TRACE(name);
         std::unique_ptr<TF_Entry> window(ui::Application::instance()->CreateForm<TF_Entry>());
         window->Show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (*name) {
+        const QString target = QString::fromLatin1(name);
+        if (target.endsWith(" editor")) {
+            // An open cell editor: Esc closes the window, not just the editor.
+            auto *grid = window->FindComponent<QAbstractItemView>(target.section(' ', 0, 0));
+            grid->setFocus(Qt::TabFocusReason);
+            grid->setCurrentIndex(window->model.index(0, 1));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != grid && grid->isAncestorOf(editor));
+            QTest::keyClicks(editor, "7");
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->model.index(0, 1).data().toString(), QString()); // the edit is cancelled
+        } else if (*name) {
             auto *w = window->FindComponent<QWidget>(name);
             w->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
@@ -200,7 +292,8 @@ TEST_F(Form5Fixture, EscEndsAModalRunWithCancel)
 TEST(Form5, CreationProcessesWaitingMessages)
 {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     std::unique_ptr<TF_Single_Form5> w(ui::Application::instance()->CreateForm<TF_Single_Form5>());
     EXPECT_TRUE(ran);
 }

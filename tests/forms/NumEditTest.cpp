@@ -1,17 +1,22 @@
 #include "forms/NumEdit.h"
+
 #include "QtPrinters.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +24,8 @@ const QLocale kBrazil(QLocale::Portuguese, QLocale::Brazil);
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 
 // Sets the default locale for one test and restores the users' locale afterwards.
-struct LocaleScope {
+struct LocaleScope
+{
     explicit LocaleScope(const QLocale &l) { QLocale::setDefault(l); }
     ~LocaleScope() { QLocale::setDefault(kBrazil); }
 };
@@ -67,7 +73,8 @@ protected:
     std::function<void()> previousBeep;
 };
 
-struct KeyCase {
+struct KeyCase
+{
     const char *name;
     QLocale locale;
     int decimals;
@@ -84,7 +91,8 @@ struct KeyCase {
 TEST_F(NumEditFixture, KeyRules)
 {
     const QList<KeyCase> cases = {
-        {"digit right after the separator in a full decimal part", kBrazil, 2, "5,12", 2, -1, 0, "7", "5,71", 3, false},
+        {"digit right after the separator in a full decimal part", kBrazil, 2, "5,12", 2, -1, 0, "7", "5,71",
+         3, false},
         {"digit inside a full decimal part", kBrazil, 2, "5,12", 3, -1, 0, "7", "5,17", 4, false},
         {"digit at the end of a full decimal part", kBrazil, 2, "5,12", 4, -1, 0, "7", "5,12", 4, true},
         {"backspace after the separator", kBrazil, 2, "5,12", 2, -1, 0, "Backspace", "512", 1, false},
@@ -103,6 +111,8 @@ TEST_F(NumEditFixture, KeyRules)
         {"enter refused", kBrazil, 2, "12", 2, -1, 0, "Return", "12", 2, true},
         {"escape refused", kBrazil, 2, "12", 2, -1, 0, "Esc", "12", 2, true},
         {"ctrl+a is no admitted key", kBrazil, 2, "12", 2, -1, 0, "Ctrl+A", "12", 2, true},
+        {"ctrl+backspace deletes no word", kBrazil, 2, "123,45", 6, -1, 0, "Ctrl+Backspace", "123,45", 6,
+         true},
         {"digit in front of the minus sign", kBrazil, 2, "-12", 0, -1, 0, "5", "-12", 0, true},
         {"minus at the front of a negative value", kBrazil, 2, "-12", 0, -1, 0, "-", "12", 0, false},
         {"minus makes a positive value negative", kBrazil, 2, "12", 1, -1, 0, "-", "-12", 2, false},
@@ -159,6 +169,115 @@ TEST_F(NumEditFixture, PasteIsAdmitted)
     EXPECT_EQ(beeps, 0);
 }
 
+// Text that enters without a typed key, one way per row.
+enum class Way { CtrlV, ShiftInsert, MenuPaste, Drop, InputMethod };
+
+struct InsertCase
+{
+    const char *name;
+    Way way;
+    QString text; // edit's text before; the caret stands at its end unless caret >= 0
+    int caret;
+    QString incoming; // pasted, dropped or committed
+    QString expectText;
+    bool expectBeep;
+};
+
+TEST_F(NumEditFixture, TextEnteringWithoutKeysPassesTheKeyRules)
+{
+    const QList<InsertCase> cases = {
+        {"paste of digits", Way::CtrlV, "12", 1, "3", "132", false},
+        {"paste of a number with a separator", Way::CtrlV, "12", -1, "3,5", "123,5", false},
+        {"paste of a point types the separator", Way::CtrlV, "7", -1, "1.25", "71,25", false},
+        {"paste of letters", Way::CtrlV, "12", -1, "x", "12", true},
+        {"paste with a letter at the end", Way::CtrlV, "12", -1, "34x", "12", true},
+        {"paste of a second decimal part", Way::CtrlV, "1,50", -1, "7", "1,50", true},
+        {"paste of a line break", Way::CtrlV, "12", -1, "3\n4", "12", true},
+        {"shift+insert of letters", Way::ShiftInsert, "12", -1, "abc", "12", true},
+        {"shift+insert of digits", Way::ShiftInsert, "12", 0, "9", "912", false},
+        {"menu paste of letters", Way::MenuPaste, "12", -1, "x", "12", true},
+        {"menu paste of digits", Way::MenuPaste, "12", -1, "45", "1245", false},
+        {"drop of letters", Way::Drop, "12", -1, "x", "12", true},
+        {"drop of text with a letter", Way::Drop, "12", -1, "9x", "12", true},
+        {"drop of digits at the drop point", Way::Drop, "12", -1, "5", "125", false},
+        {"composed letter", Way::InputMethod, "12", -1, QString::fromUtf8("é"), "12", true},
+        {"composed full-width digit", Way::InputMethod, "12", -1, QString::fromUtf8("３"), "12", true},
+        {"composed digit", Way::InputMethod, "12", -1, "3", "123", false},
+        {"composed minus toggles the sign", Way::InputMethod, "12", 1, "-", "-12", false},
+    };
+    focusEdit();
+    for (const InsertCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetDecimals(2);
+        edit->setText(c.text);
+        edit->setCursorPosition(c.caret >= 0 ? c.caret : int(c.text.size()));
+        const long double before = edit->Value();
+        int changes = 0;
+        const auto counting = QObject::connect(edit, &QLineEdit::textChanged, edit, [&] { ++changes; });
+        beeps = 0;
+        switch (c.way) {
+        case Way::CtrlV:
+        case Way::ShiftInsert:
+        case Way::MenuPaste:
+            QGuiApplication::clipboard()->setText(c.incoming);
+            if (c.way == Way::CtrlV) {
+                press("Ctrl+V");
+            } else if (c.way == Way::ShiftInsert) {
+                QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                bool pasted = false;
+                QTimer::singleShot(0, edit, [&] {
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    ASSERT_TRUE(menu);
+                    QAction *paste = nullptr;
+                    for (QAction *a : menu->actions())
+                        if (a->text().startsWith("&Paste"))
+                            paste = a;
+                    ASSERT_TRUE(paste);
+                    paste->trigger();
+                    menu->close();
+                    pasted = true;
+                });
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                            edit->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(edit, &menuEvent);
+                for (int i = 0; i < 100 && !pasted; ++i)
+                    QTest::qWait(10);
+                EXPECT_TRUE(pasted);
+            }
+            break;
+        case Way::Drop: {
+            QMimeData data;
+            data.setText(c.incoming);
+            const QPoint at(edit->width() - 4, edit->height() / 2); // behind the last character
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &drop);
+            EXPECT_EQ(drop.isAccepted(), !c.expectBeep);
+            break;
+        }
+        case Way::InputMethod: {
+            // A dead key or an input method composes first, then commits the character.
+            QInputMethodEvent composing(QStringLiteral("´"), {});
+            QApplication::sendEvent(edit, &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(c.incoming);
+            QApplication::sendEvent(edit, &commit);
+            break;
+        }
+        }
+        QObject::disconnect(counting);
+        EXPECT_EQ(edit->text(), c.expectText);
+        EXPECT_EQ(beeps, c.expectBeep ? 1 : 0);
+        EXPECT_EQ(changes, c.expectText == c.text ? 0 : 1);
+        if (c.expectBeep) {
+            EXPECT_EQ(edit->Value(), before); // the value never comes from refused text
+        }
+    }
+}
+
 TEST_F(NumEditFixture, TypingDoesNotScrollBeyondTheVisibleWidth)
 {
     focusEdit();
@@ -177,12 +296,24 @@ TEST_F(NumEditFixture, TypingDoesNotScrollBeyondTheVisibleWidth)
 
 TEST(NumEditValue, ReadFromText)
 {
-    struct Case { QString text; QLocale locale; long double expect; };
+    struct Case
+    {
+        QString text;
+        QLocale locale;
+        long double expect;
+    };
     const QList<Case> cases = {
-        {"", kBrazil, 0},           {"-", kBrazil, 0},          {"abc", kBrazil, 0},
-        {"12-3", kBrazil, 123},     {"1,2,3", kBrazil, 1.23L},  {"1.234,5", kBrazil, 1234.5L},
-        {"-1.234,5", kBrazil, -1234.5L}, {" -5", kBrazil, 5},   {"1,234.5", kUs, 1234.5L},
-        {"0,05", kBrazil, 0.05L},   {"-0", kBrazil, 0},
+        {"", kBrazil, 0},
+        {"-", kBrazil, 0},
+        {"abc", kBrazil, 0},
+        {"12-3", kBrazil, 123},
+        {"1,2,3", kBrazil, 1.23L},
+        {"1.234,5", kBrazil, 1234.5L},
+        {"-1.234,5", kBrazil, -1234.5L},
+        {" -5", kBrazil, 5},
+        {"1,234.5", kUs, 1234.5L},
+        {"0,05", kBrazil, 0.05L},
+        {"-0", kBrazil, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -195,7 +326,13 @@ TEST(NumEditValue, ReadFromText)
 
 TEST(NumEditValue, PlainAndSeparatedForms)
 {
-    struct Case { long double value; int decimals; QString plain; QString separated; };
+    struct Case
+    {
+        long double value;
+        int decimals;
+        QString plain;
+        QString separated;
+    };
     const QList<Case> cases = {
         {1234.5L, 2, "1234,50", "1.234,50"},
         {0, 2, "0,00", "0,00"},
@@ -248,7 +385,8 @@ TEST_F(NumEditFixture, FocusRewritesPlainAndSelectsAll)
     EXPECT_EQ(edit->selectedText(), "1234,50");
 }
 
-struct RangeCase {
+struct RangeCase
+{
     const char *name;
     long double min, max;
     QString text;
@@ -348,7 +486,12 @@ QImage referenceText(const QString &text, const QFont &font, const QColor &color
 
 TEST_F(NumEditFixture, PaintsTheSeparatedValueWhenUnfocused)
 {
-    struct Case { Qt::Alignment alignment; bool showSeparator; QString drawn; };
+    struct Case
+    {
+        Qt::Alignment alignment;
+        bool showSeparator;
+        QString drawn;
+    };
     const QList<Case> cases = {
         {Qt::AlignRight, true, "1.234,50"},
         {Qt::AlignLeft, true, "1.234,50"},
@@ -412,8 +555,8 @@ TEST_F(NumEditFixture, DisabledEditPaintsInGrey)
     const QRect ink = inkBox(img, edit->rect().adjusted(3, 3, -3, -3));
     ASSERT_TRUE(ink.isValid());
     const QColor grey = edit->palette().color(QPalette::Disabled, QPalette::Text);
-    const QImage expected = referenceText("5,00", edit->font(), grey,
-                                          edit->palette().color(QPalette::Disabled, QPalette::Base));
+    const QImage expected =
+        referenceText("5,00", edit->font(), grey, edit->palette().color(QPalette::Disabled, QPalette::Base));
     EXPECT_EQ(img.copy(ink), expected);
     edit->setEnabled(true);
 }

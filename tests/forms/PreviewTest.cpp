@@ -1,9 +1,9 @@
+#include "QtPrinters.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
-#include "QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +15,12 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,8 +31,7 @@ using report::TppReport;
 class NumberedReport
 {
 public:
-    explicit NumberedReport(int rows)
-        : pipeline(QStringList{"LINHA"})
+    explicit NumberedReport(int rows) : pipeline(QStringList{"LINHA"})
     {
         for (int i = 1; i <= rows; ++i)
             pipeline.addRow({QVariant(QStringLiteral("Linha %1").arg(i))});
@@ -118,14 +118,16 @@ TEST_F(PreviewFixture, ShowingGeneratesTheReportIntoTheViewer)
 
 TEST_F(PreviewFixture, KeyboardPagingInThePageBox)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int startPage;
         int startPos; // -1: bottom
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         int expectPage; // 0: last page
-        int expectPos;  // -1: bottom, -2: start + 10 steps, -3: start - 10 steps, -4: start + 1 step, -5: start - 1 step
+        int expectPos;  // -1: bottom, -2: start + 10 steps, -3: start - 10 steps, -4: start + 1 step, -5:
+                        // start - 1 step
     };
     const QList<Case> cases = {
         {"page down at the bottom shows the top of the next page", 2, -1, Qt::Key_PageDown, {}, 3, 0},
@@ -136,7 +138,8 @@ TEST_F(PreviewFixture, KeyboardPagingInThePageBox)
         {"ctrl+end goes to the last page", 2, 40, Qt::Key_End, Qt::ControlModifier, 0, 40},
         {"home scrolls to the top of the page", 3, 60, Qt::Key_Home, {}, 3, 0},
         {"end scrolls to the bottom of the page", 3, 0, Qt::Key_End, {}, 3, -1},
-        {"ctrl+shift+home is no page jump", 3, 60, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 3, 0},
+        {"ctrl+shift+home is no page jump", 3, 60, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 3,
+         0},
         {"down scrolls one step", 2, 0, Qt::Key_Down, {}, 2, -4},
         {"up scrolls one step", 2, -1, Qt::Key_Up, {}, 2, -5},
     };
@@ -155,11 +158,21 @@ TEST_F(PreviewFixture, KeyboardPagingInThePageBox)
         EXPECT_EQ(page(), expectPage);
         int expectPos = c.expectPos;
         switch (c.expectPos) {
-        case -1: expectPos = bottom(); break;
-        case -2: expectPos = start + 10 * step; break;
-        case -3: expectPos = start - 10 * step; break;
-        case -4: expectPos = start + step; break;
-        case -5: expectPos = start - step; break;
+        case -1:
+            expectPos = bottom();
+            break;
+        case -2:
+            expectPos = start + 10 * step;
+            break;
+        case -3:
+            expectPos = start - 10 * step;
+            break;
+        case -4:
+            expectPos = start + step;
+            break;
+        case -5:
+            expectPos = start - step;
+            break;
         }
         EXPECT_EQ(vpos(), expectPos);
         // The page box follows every page change.
@@ -185,7 +198,12 @@ TEST_F(PreviewFixture, LeftAndRightScrollSideways)
 
 TEST_F(PreviewFixture, TypedPageNumberMovesOnEnterAndOnLeaving)
 {
-    struct Case { const char *typed; bool byEnter; int expectPage; };
+    struct Case
+    {
+        const char *typed;
+        bool byEnter;
+        int expectPage;
+    };
     const QList<Case> cases = {
         {"3", true, 3},
         {"2", false, 2},
@@ -211,10 +229,14 @@ TEST_F(PreviewFixture, TypedPageNumberMovesOnEnterAndOnLeaving)
 
 TEST_F(PreviewFixture, PagingButtonsAndThePageBox)
 {
-    struct Case { const char *button; int expectPage; };
+    struct Case
+    {
+        const char *button;
+        int expectPage;
+    };
     const int last = viewer()->PageCount();
     const QList<Case> cases = {
-        {"SpeedButton5", 2}, {"SpeedButton5", 3}, {"SpeedButton4", 2},
+        {"SpeedButton5", 2},    {"SpeedButton5", 3}, {"SpeedButton4", 2},
         {"SpeedButton6", last}, {"SpeedButton3", 1}, {"SpeedButton4", 1},
     };
     for (const Case &c : cases) {
@@ -277,9 +299,49 @@ TEST_F(PreviewFixture, CtrlGAndCtrlZMoveTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
 }
 
+TEST_F(PreviewFixture, TabOrderSkipsTheToolBarButtons)
+{
+    struct Case
+    {
+        QWidget *from;
+        QKeySequence keys;
+        QWidget *to;
+    };
+    QWidget *pageBox = preview->NumEdit1, *zoom = preview->TavrinComboBox1;
+    const QList<Case> cases = {
+        {pageBox, QKeySequence(Qt::Key_Tab), zoom},
+        {zoom, QKeySequence(Qt::SHIFT | Qt::Key_Backtab), pageBox},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString() + " " + c.keys.toString().toStdString());
+        c.from->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.from);
+        QTest::keySequence(c.from, c.keys);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+    }
+    // Round the window both ways: only the page box, the zoom list and the viewer take the focus.
+    for (const QKeySequence keys : {QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Backtab)}) {
+        pageBox->setFocus(Qt::TabFocusReason);
+        QSet<QString> reached;
+        for (int i = 0; i < 8; ++i) {
+            reached.insert(QApplication::focusWidget()->objectName());
+            QTest::keySequence(QApplication::focusWidget(), keys);
+        }
+        EXPECT_TRUE(reached.contains("NumEdit1") && reached.contains("TavrinComboBox1"));
+        for (QToolButton *button : preview->ToolBar1->findChildren<QToolButton *>())
+            EXPECT_FALSE(reached.contains(button->objectName())) << button->objectName().toStdString();
+    }
+    // The buttons still answer clicks: the next-page button pages on.
+    const int first = page();
+    QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton);
+    EXPECT_EQ(page(), first + 1);
+}
+
 TEST_F(PreviewFixture, EscClosesThePreview)
 {
-    for (QWidget *from : {static_cast<QWidget *>(preview->NumEdit1), static_cast<QWidget *>(preview->TavrinComboBox1)}) {
+    for (QWidget *from :
+         {static_cast<QWidget *>(preview->NumEdit1), static_cast<QWidget *>(preview->TavrinComboBox1)}) {
         SCOPED_TRACE(from->objectName().toStdString());
         preview->Show();
         preview->activateWindow();
@@ -333,9 +395,10 @@ TEST(Preview, ExecuteShowsMaximisedAndModal)
         (void)QTest::qWaitFor([&] { return preview->Executed; }); // the window becomes active first
         maximised = preview->isMaximized();
         modal = preview->IsModal();
-        generated = preview->Executed && preview->ppViewer1->PageCount() == data.report.PageCount()
-            && data.report.PageCount() >= 2;
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview.get(), Qt::Key_Escape);
+        generated = preview->Executed && preview->ppViewer1->PageCount() == data.report.PageCount() &&
+                    data.report.PageCount() >= 2;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview.get(),
+                        Qt::Key_Escape);
     });
     preview->Execute(&data.report);
     EXPECT_TRUE(maximised);

@@ -15,7 +15,9 @@
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -136,6 +138,88 @@ const HandoffCase handoffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Handoff, ::testing::ValuesIn(handoffCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedCase
+{
+    const char *name;
+    QList<Row> rows;
+    const char *expected;
+};
+
+class RefusedHandoff : public Library, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+// A line break inside one row would add or override other parameters of the list.
+TEST_P(RefusedHandoff, ALineBreakInARowIsRefusedAndNothingIsConsumed)
+{
+    const RefusedCase &c = GetParam();
+    write({{M + "LANGUAGE", "2", 1}});
+    rfc::library::dbSync(host->handle());
+    write(c.rows);
+    try {
+        rfc::library::dbSync(host->handle());
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.expected))) << e.what();
+    }
+    EXPECT_EQ(params(), QStringList{"LANGUAGE=2"});
+    EXPECT_EQ(language(), 2);
+    EXPECT_EQ(remainingNames().size(), c.rows.size());
+}
+
+const RefusedCase refusedCases[] = {
+    {"LanguageInAValue",
+     {{M + "SERVER NAME", "suite\r\nLANGUAGE=3", 1}},
+     "\"SERVER NAME\" holds a line break in its value"},
+    {"ServerNameAfterALineFeed", {{M + "USER NAME", "ZELTO\nSERVER NAME=elsewhere", 1}}, "in its value"},
+    {"CarriageReturnAlone", {{M + "PASSWORD", "x\rLANGUAGE=3", 1}}, "in its value"},
+    {"LineBreakInTheName", {{M + "LANGUAGE=3\r\nDEFAULT COMPANY", "7", 1}}, "in its name"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedHandoff, ::testing::ValuesIn(refusedCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Library, NullHandleIsRefusedSayingSo)
+{
+    write({{M + "LANGUAGE", "3", 1}});
+    rfc::library::dbSync(host->handle());
+    try {
+        rfc::library::dbSync(nullptr);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("null database handle"))) << e.what();
+    }
+    EXPECT_EQ(DataModule_Library->Database1->Handle(), host->handle());
+    EXPECT_EQ(language(), 3);
+}
+
+TEST_F(Library, CallsFromAnotherThreadAreRefused)
+{
+    write({{M + "LANGUAGE", "3", 1}});
+    QStringList refusals;
+    std::thread other([&] {
+        for (auto call : {std::function<void()>([&] { rfc::library::dbSync(host->handle()); }),
+                          std::function<void()>([] { rfc::library::libExit(); })}) {
+            try {
+                call();
+                refusals << QStringLiteral("accepted");
+            } catch (const std::exception &e) {
+                refusals << QString::fromUtf8(e.what());
+            }
+        }
+    });
+    other.join();
+    ASSERT_EQ(refusals.size(), 2);
+    for (const QString &r : refusals)
+        EXPECT_TRUE(r.contains(QLatin1String("thread other than the host's user-interface thread")))
+            << r.toStdString();
+    // Nothing was done on the other thread; the user-interface thread is served as before.
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(remainingNames().size(), 1);
+    rfc::library::dbSync(host->handle());
+    EXPECT_EQ(language(), 3);
+}
 
 TEST_F(Library, SecondDBSyncWithoutRowsEmptiesTheListAndResetsTheLanguage)
 {

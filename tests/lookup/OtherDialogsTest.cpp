@@ -63,9 +63,20 @@ TEST_F(OtherDialogs, SecondVariantShowsRowidAndStaysOpen)
         EXPECT_EQ(dialog->DBGrid1->model()->rowCount(), 1);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), dialog->DBGrid1);
+        // A title click keeps the condition; a later search keeps the order.
+        dialog->DBGrid1TitleClick(2);
+        dialog->Word_Search->setText(QStringLiteral("a"));
+        QTest::mouseClick(dialog->B_Pesquisa, Qt::LeftButton);
+        EXPECT_EQ(dialog->Query->SQL().lines().mid(3),
+                  (QStringList{"/* Clausula WHERE */", "WHERE UPPER(\"NOME\") LIKE :VALOR",
+                               "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}));
+        EXPECT_EQ(column(dialog->DBGrid1, 2), (QStringList{"Ana 100%_total", "JOÃO DA SILVA",
+                                                           "Maria \"Aspas\" d'Ávila", "Ωmega Inativa"}));
+        dialog->DBGrid1->setFocus();
+        dialog->DBGrid1->setCurrentIndex(dialog->DBGrid1->model()->index(0, 1));
         QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
     });
-    EXPECT_EQ(dialog->Open(sql, 2, 3, 1, C_PesquisaGlobal2::pgWordSearch).toInt(), 4);
+    EXPECT_EQ(dialog->Open(sql, 2, 3, 1, C_PesquisaGlobal2::pgWordSearch).toInt(), 6);
     EXPECT_FALSE(dialog->Query->Active());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     // Both units declare their own style names.

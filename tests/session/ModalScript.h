@@ -57,13 +57,29 @@ private:
             m_current = nullptr;
             return;
         }
+        // Still answering this showing (its action waits in a nested loop).
+        if (m_acting.contains(w)) {
+            m_current = w;
+            return;
+        }
         if (w != m_current) {
             m_current = w;
             m_clock.start();
             ++m_count;
-            // Keys go to the active window, as they do for a user looking at it.
-            makeActive(w);
-            m_action(w);
+            // Run outside the timer's own slot: Qt does not fire a timer again while its slot runs,
+            // and the action may bring up a further modal window that needs answering too. Keys go
+            // to the active window, as they do for a user looking at it.
+            QMetaObject::invokeMethod(
+                m_timer.get(),
+                [this, target = QPointer<QWidget>(w)] {
+                    if (!target)
+                        return;
+                    m_acting << target.data();
+                    makeActive(target);
+                    m_action(target);
+                    m_acting.removeAll(target.data());
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (m_clock.elapsed() > 10000) {
@@ -77,6 +93,7 @@ private:
     std::function<void(QWidget *)> m_action;
     std::unique_ptr<QTimer> m_timer;
     QPointer<QWidget> m_current;
+    QList<QWidget *> m_acting;
     QElapsedTimer m_clock;
     int m_count = 0;
     bool m_timedOut = false;

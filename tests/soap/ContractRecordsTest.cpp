@@ -161,6 +161,95 @@ TEST(ContractRecords, SpecifiedEmptyAndNilOnTheWire)
     EXPECT_EQ(probe(xml, QStringLiteral("Placa")).ns, contractNs("Dominio.ObjetosDeValor.Embarcador.Frota"));
 }
 
+TEST(ContractRecords, NestedRecordsTravelInTheirOwnNamespaceWithTheirOwnChildren)
+{
+    // Each row puts one nested record of the class the contract names into a property and reads the wire
+    // back: the property's element stays in the owner's namespace, its children (or its array items and
+    // their children) are those of the nested type, in the nested type's namespace.
+    struct Row
+    {
+        const char *module, *owner, *property, *nestedClass;
+        const char *childNs;
+        std::vector<const char *> children; // string properties set on the nested record, in wire order
+        const char *itemName = nullptr;     // array properties: the element of each item
+    };
+    const char *frota = "Dominio.ObjetosDeValor.Embarcador.Frota";
+    const char *filial = "Dominio.ObjetosDeValor.Embarcador.Filial";
+    const char *nfe = "Dominio.ObjetosDeValor.Embarcador.NFe";
+    const char *contabil = "Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil";
+    const Row rows[] = {
+        {"WSCargas", "CargaIntegracao2", "Veiculo", "Veiculo4", frota, {"NumeroChassi", "Placa", "Renavam"}},
+        {"WSCargas", "CargaIntegracao2", "VeiculoDaNota", "Veiculo2", frota, {"Placa", "RNTC"}},
+        {"WSCargas",
+         "CargaIntegracao2",
+         "Filial",
+         "Filial4",
+         filial,
+         {"CNPJ", "CodigoIntegracao", "Descricao"}},
+        {"WSCargas", "CargaIntegracao2", "FilialVenda", "Filial4", filial, {"Descricao"}},
+        {"WSCargas",
+         "CargaIntegracao2",
+         "NotasFiscais",
+         "NotaFiscal5",
+         nfe,
+         {"CFOPPredominante", "Chave"},
+         "NotaFiscal"},
+        {"WSCTe", "CTe4", "CentroResultado", "CentroResultado3", contabil, {"CodigoIntegracao"}},
+        {"WSCTe", "CTe4", "CentroResultadoEscrituracao", "CentroResultado", contabil, {"CodigoIntegracao"}},
+        {"WSCargas",
+         "CTe4",
+         "CentroResultadoDestinatario",
+         "CentroResultado4",
+         contabil,
+         {"CodigoIntegracao"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.module) + "." + row.owner + "." + row.property);
+        const TypeDesc &ownerType = typeOf(row.module, row.owner);
+        auto owner = TRemotable::create(ownerType);
+        auto nested = TRemotable::create(typeOf(row.module, row.nestedClass));
+        for (const char *child : row.children)
+            nested->setString(nested->index(QString::fromLatin1(child)), QString::fromLatin1(child) + u'!');
+        const int at = owner->index(QString::fromLatin1(row.property));
+        try {
+            if (row.itemName) {
+                TRemotable::RecordList items;
+                items.push_back(std::move(nested));
+                owner->setRecords(at, std::move(items));
+            } else {
+                owner->setRecord(at, std::move(nested));
+            }
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        const QByteArray xml = recordToXml(*owner);
+        QDomElement element = rootOf(xml).firstChildElement();
+        ASSERT_EQ(element.localName(), QString::fromLatin1(row.property)) << xml.toStdString();
+        EXPECT_EQ(element.namespaceURI(), QString::fromUtf8(ownerType.ns));
+        EXPECT_TRUE(element.nextSiblingElement().isNull());
+        if (row.itemName) {
+            const QDomElement item = element.firstChildElement();
+            EXPECT_EQ(item.localName(), QString::fromLatin1(row.itemName));
+            EXPECT_EQ(item.namespaceURI(), contractNs(row.childNs));
+            EXPECT_TRUE(item.nextSiblingElement().isNull());
+            element = item;
+        }
+        std::vector<QString> seen;
+        for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            seen.push_back(c.localName());
+            EXPECT_EQ(c.namespaceURI(), contractNs(row.childNs)) << c.localName().toStdString();
+            EXPECT_EQ(c.text(), c.localName() + u'!');
+        }
+        std::vector<QString> expected;
+        for (const char *child : row.children)
+            expected.push_back(QString::fromLatin1(child));
+        EXPECT_EQ(seen, expected) << xml.toStdString();
+        // Read back as the service's answer would be: the same record, the same document.
+        EXPECT_EQ(recordToXml(*recordFromXml(xml, ownerType)), xml);
+    }
+}
+
 TEST(ContractRecords, PamCardRequestAndFields)
 {
     const TypeDesc &requestTO = typeOf("WS_PamCard", "requestTO");

@@ -56,8 +56,27 @@ with tempfile.TemporaryDirectory() as tmp:
     changed = [f for f in after if after[f] != before[f]]
     check(code == 0 and changed == ['module_WSCargas.cpp'], 'a changed encoding rewrote %s' % changed)
 
+    def prop(d, space, xml, name):
+        record = next(t for t in d if t['ns'] == space and t['xml'] == xml)
+        return next(p for p in record['properties'] if p['name'] == name)
+
+    carga = 'Dominio.ObjetosDeValor.WebService.Carga'
+    frota = 'Dominio.ObjetosDeValor.Embarcador.Frota'
     faults = [
-        ('transport_types.json', lambda d: d[0]['properties'][0].update(type='Inexistente'), 'ambiguous or unknown'),
+        ('transport_types.json', lambda d: d[0]['properties'][0].update(type='Inexistente'), 'unknown'),
+        # An XML name declared in several namespaces is refused unless the catalogue names one.
+        ('transport_types.json', lambda d: prop(d, carga, 'CargaIntegracao', 'Veiculo').pop('typeNs'),
+         'CargaIntegracao.Veiculo: type Veiculo is ambiguous, declared in ' + frota),
+        ('transport_types.json', lambda d: prop(d, carga, 'CargaIntegracao', 'NotasFiscais').pop('typeNs'),
+         'NotasFiscais: type ArrayOfNotaFiscal is ambiguous'),
+        ('transport_types.json', lambda d: prop(d, carga, 'CargaIntegracao', 'Filial').update(typeNs=frota),
+         'type Filial is not declared in namespace ' + frota),
+        # A module's own class name is no reference: it names other types in other modules.
+        ('transport_types.json', lambda d: prop(d, carga, 'CargaIntegracao', 'Veiculo').update(type='Veiculo4'),
+         'unknown record or enumeration type Veiculo4'),
+        # The fleet vehicle is declared by all four modules; a cargo record only by one.
+        ('transport_types.json', lambda d: prop(d, frota, 'Veiculo', 'Modelo').update(type='CargaIntegracao'),
+         'module WSNFe declares the record but not its type CargaIntegracao'),
         ('deployment.json', lambda d: d['TipoIntegracao'].pop(), '117 identifiers'),
         ('interfaces.json',
          lambda d: next(i for i in d['interfaces'] if i['name'] == 'INFe')['operations'][0]['params'][2].update(type='Nada'),

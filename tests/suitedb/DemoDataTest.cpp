@@ -116,7 +116,7 @@ TEST(DemoData, TellsTheReportsStory)
         EXPECT_EQ(scalar(db, c.sql).toLongLong(), 1) << c.what;
 
     // The restricted user sees exactly the companies granted to it.
-    auto s = suitedb::Session::login(db, QStringLiteral("CONTROLADORIA"), db->setting(QStringLiteral("admin_password")));
+    auto s = suitedb::Session::login(db, QStringLiteral("CONTROLADORIA"), db->userPassword(QStringLiteral("CONTROLADORIA")));
     EXPECT_EQ(s->execute(QStringLiteral("select count(*) n from zelto.empresas_permitidas")).rows.at(0).at(0).toLongLong(),
               scalar(db, "SELECT count(*) FROM zelto.usuario_empresa WHERE nome_usuario = 'CONTROLADORIA'").toLongLong());
 }

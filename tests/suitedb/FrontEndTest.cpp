@@ -249,7 +249,7 @@ TEST_F(FrontEnd, DecodeEvaluatesItsFirstArgumentOnce)
     // The first argument appears once in the translation, whatever the number of searches.
     const QString sql = s_session->translate(
         QStringLiteral("select decode(valor * 3, 1, 'a', 2, 'b', 3, 'c', 'd') from zelto_fin.t_a"));
-    EXPECT_EQ(sql.count(QStringLiteral("\"VALOR\" * 3")), 1) << sql.toStdString();
+    EXPECT_EQ(sql.count(QStringLiteral("\"VALOR\", 3")), 1) << sql.toStdString();
 }
 
 TEST_F(FrontEnd, DmlWithOracleForms)
@@ -289,6 +289,115 @@ TEST_F(FrontEnd, NlsSettingsReadTextIntoNumbersAndDates)
     EXPECT_EQ(render(s->execute(QStringLiteral("select data from zelto.clausula_in where chave = 2 order by data"))).toStdString(),
               "2024-03-15;2024-03-16 10:30:00");
     EXPECT_THROW(s->execute(ins, {{"CHAVE", 1}, {"DADOS", QStringLiteral("1.5x")}}), Error);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrontEnd, StatementCacheTranslatesOnceAndGivesTheSameResults)
+{
+    auto cached = adminSession(s_db);
+    auto uncached = adminSession(s_db);
+    uncached->setStatementCache(false);
+    for (const auto& c : kQueries) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QString::fromUtf8(c.sql);
+        const qint64 before = cached->translationCount();
+        const QString first = render(cached->execute(sql, c.params));
+        const QString second = render(cached->execute(sql, c.params));
+        EXPECT_EQ(cached->translationCount(), before + 1);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(render(uncached->execute(sql, c.params)).toStdString(), first.toStdString());
+    }
+    EXPECT_EQ(uncached->translationCount(), qint64(std::size(kQueries)));
+}
+
+TEST_F(FrontEnd, StatementCacheFollowsBoundTypesAndSchemaChanges)
+{
+    auto db = makeFixtureDatabase();
+    auto s = adminSession(db);
+    const QString sql = QStringLiteral("select * from zelto_fin.t_b where a_id = :a order by v");
+    EXPECT_EQ(render(s->execute(sql, {{"a", 1}})).toStdString(), "1|X|100;1|Y|200");
+    const qint64 once = s->translationCount();
+    s->execute(sql, {{"a", 2}});
+    EXPECT_EQ(s->translationCount(), once);
+    // Text bound where a number was bound before: another translation (converted to a number).
+    EXPECT_EQ(render(s->execute(sql, {{"a", QStringLiteral("2")}})).toStdString(), "2|Y|300");
+    EXPECT_EQ(s->translationCount(), once + 1);
+    // A column added by another connection shows in the next run of the same text.
+    db->executeRaw(QStringLiteral("ALTER TABLE zelto_fin.t_b ADD COLUMN obs VARCHAR2(10)"));
+    const Result r = s->execute(sql, {{"a", 2}});
+    EXPECT_EQ(columnNames(r).toStdString(), "A_ID,KIND,V,OBS");
+    EXPECT_EQ(s->translationCount(), once + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrontEnd, ReusedSubqueriesFollowTheSessionsFormatSettings)
+{
+    auto s = adminSession(s_db);
+    // A grouped subquery is computed once and reused while nothing changes; the format
+    // settings are part of what it was computed under.
+    const QString sql = QStringLiteral("select x from (select distinct to_char(dia) x from zelto_fin.t_a where id = 1)");
+    EXPECT_EQ(render(s->execute(sql)).toStdString(), "2023-03-15");
+    s->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
+    EXPECT_EQ(render(s->execute(sql)).toStdString(), "15/03/2023");
+}
+
+} // namespace
+
+namespace {
+
+QString nestedIn(int levels)
+{
+    QString q = QStringLiteral("select 1 from dual");
+    for (int i = 0; i < levels; ++i)
+        q = QStringLiteral("select 1 from dual where 1 in (%1)").arg(q);
+    return q;
+}
+
+TEST_F(FrontEnd, NestingLimitsAreOracles)
+{
+    QString nvl = QStringLiteral("2");
+    for (int i = 0; i < 64; ++i)
+        nvl = (i % 2 ? QStringLiteral("nvl(%1, 0)") : QStringLiteral("nvl(null, %1)")).arg(nvl);
+    QStringList ors, terms;
+    for (int i = 0; i < 250; ++i)
+        ors << QStringLiteral("id = %1").arg(i);
+    for (int i = 0; i < 300; ++i)
+        terms << (i % 3 == 0 ? QStringLiteral("- 0.5") : QStringLiteral("+ 1"));
+    struct Case
+    {
+        const char* name;
+        QString sql;
+        const char* expected; // nullptr: oraCode
+        int oraCode;
+    };
+    const Case cases[] = {
+        {"255 nested IN subqueries", nestedIn(255), "1", 0},
+        {"256 nested IN subqueries", nestedIn(256), nullptr, 1778},
+        {"64 nested NVL", QStringLiteral("select %1 from dual").arg(nvl), "2", 0},
+        {"250 OR-ed conditions", QStringLiteral("select count(*) from zelto_fin.t_a where ") + ors.join(QStringLiteral(" or ")), "4", 0},
+        {"300 added terms", QStringLiteral("select 0 ") + terms.join(QLatin1Char(' ')) + QStringLiteral(" from dual"), "150", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Result r = s_session->execute(c.sql);
+            if (c.expected)
+                EXPECT_EQ(render(r).toStdString(), c.expected);
+            else
+                ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            if (c.expected)
+                ADD_FAILURE() << e.what();
+            else
+                EXPECT_EQ(e.oraCode(), c.oraCode) << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "reports/ReportStatements.h"
 #include "Fixture.h"
 
+#include <cmath>
+
 
 using namespace suitedb;
 using namespace suitedb::test;
@@ -217,6 +219,28 @@ TEST_F(Statements, ReportStatementSpreadsMovementsOverDayColumns)
     // Company flag 1 with a scratch list that names another company: nothing.
     admin->execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)"));
     EXPECT_TRUE(admin->execute(reports::qRelatorioSql(), reportParams(0, 1)).rows.isEmpty());
+}
+
+TEST_F(Statements, ReportTotalIsExactlyZeroWhenDaysCancel)
+{
+    // 0.10 + 0.20 - 0.30 in binary floating point is 5.55e-17: the layout would print "0,00"
+    // where the cell must be blank. 45383 = 2024-04-01.
+    db->executeRaw(QStringLiteral("INSERT INTO zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, "
+                                  "codigo_empresa, codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor, origem) VALUES "
+                                  "(11, 1, 1, 1, 'CR', 100, 45383, 0.1, 'B'), (12, 1, 1, 1, 'CR', 100, 45384, 0.2, 'B'), "
+                                  "(13, 1, 1, 1, 'DB', 100, 45385, 0.3, 'B')"));
+    const Params p{{"data_inicial", QDate(2024, 4, 1)}, {"data_final", QDate(2024, 4, 10)}, {"data_base", QDate(2024, 4, 10)},
+                   {"codigo_empresa", 0}, {"empresa_local", 0}, {"especie", QStringLiteral("0")}};
+    const Result r = admin->execute(reports::qRelatorioSql(), p);
+    EXPECT_EQ(pick(r, {"CODIGO_EMPENHO", "DATA_1", "DATA_2", "DATA_3", "TOTAL"}).toStdString(), "100|0.1|0.2|-0.3|0");
+    int total = -1;
+    for (int i = 0; i < r.columns.size(); ++i)
+        if (r.columns[i].name == QLatin1String("TOTAL"))
+            total = i;
+    ASSERT_GE(total, 0);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][total].toDouble(), 0.0);
+    EXPECT_FALSE(std::signbit(r.rows[0][total].toDouble()));
 }
 
 TEST_F(Statements, BalanceStatementsGiveStartOfDayBalances)

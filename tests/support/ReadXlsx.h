@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
-
 #include <ostream>
 #include <stdexcept>
 
@@ -51,7 +50,8 @@ struct XlsxSheet
 
 inline void PrintTo(const XlsxCell &cell, std::ostream *os)
 {
-    *os << cell.type.toStdString() << ":" << cell.value.toString().toStdString() << ":" << cell.format.toStdString();
+    *os << cell.type.toStdString() << ":" << cell.value.toString().toStdString() << ":"
+        << cell.format.toStdString();
 }
 
 /// The sheets of the workbook at `path`, in order. Throws when the workbook does not load.

@@ -278,3 +278,116 @@ TEST(XmlReader, BadInputGivesAClearError)
         }
     }
 }
+
+namespace {
+
+QByteArray repeated(const char *piece, int times)
+{
+    return QByteArray(piece).repeated(times);
+}
+
+// Pai > Filho > Neto (levels times) > Nome: the Nome element sits levels + 3 deep.
+QByteArray nested(int levels)
+{
+    return "<Pai><Filho>" + repeated("<Neto>", levels) + "<Nome>fundo</Nome>" + repeated("</Neto>", levels) +
+           "</Filho></Pai>";
+}
+
+QByteArray withAttributes(int count, const char *name = "a")
+{
+    QByteArray xml = "<Pai";
+    for (int i = 0; i < count; ++i)
+        xml += ' ' + QByteArray(name) + QByteArray::number(i) + "=\"1\"";
+    return xml + "><Texto>sim</Texto></Pai>";
+}
+
+QByteArray utf16(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+} // namespace
+
+TEST(XmlReader, HostileDocumentsAreRefusedBeforeTheyAreParsed)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray xml;
+        const char *message; // part of the expected message
+    };
+    // Namespace declarations that stay in force: five nested elements declaring 250 prefixes each.
+    QByteArray manyNamespaces;
+    for (int level = 0; level < 5; ++level) {
+        manyNamespaces += "<Extra";
+        for (int i = 0; i < 250; ++i)
+            manyNamespaces += " xmlns:p" + QByteArray::number(level * 250 + i) + "=\"urn:x\"";
+        manyNamespaces += '>';
+    }
+    manyNamespaces = "<Pai>" + manyNamespaces + repeated("</Extra>", 5) + "</Pai>";
+    const Case cases[] = {
+        {"records nested 20,000 deep", nested(20000), "nests elements deeper than 256 levels"},
+        {"the same in UTF-16", utf16(nested(20000)), "nests elements deeper than 256 levels"},
+        {"unknown elements nested 100,000 deep", "<Pai>" + repeated("<x>", 100000), "deeper than 256 levels"},
+        {"one nesting too many", nested(254), "deeper than 256 levels (line 1)"},
+        {"one internal entity repeated 50,000 times",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE Pai [<!ENTITY e \"" + repeated("x", 4000) +
+             "\">]>\n<Pai><Texto>" + repeated("&e;", 50000) + "</Texto></Pai>",
+         "declares a document type; SOAP messages carry none, and its entities are not expanded (line 2)"},
+        {"nested entities",
+         "<!DOCTYPE Pai [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Pai><Texto>&c;&c;&c;</Texto></Pai>",
+         "declares a document type"},
+        {"a document type without entities", "<!DOCTYPE Pai><Pai/>", "declares a document type"},
+        {"200,000 attributes", withAttributes(200000), "carries more than 256 attributes"},
+        {"one attribute too many", withAttributes(257), "carries more than 256 attributes"},
+        {"1,250 namespace declarations in force", manyNamespaces,
+         "more than 1024 namespace declarations of the XML document are in force at once"},
+    };
+    for (const Case &c : cases) {
+        try {
+            recordFromXml(c.xml, kTypes[fixture::Pai]);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SoapError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(XmlReader, DocumentsWithinTheLimitsAreRead)
+{
+    // Nome at the deepest level allowed.
+    auto deep = recordFromXml(nested(253), kTypes[fixture::Pai]);
+    const TRemotable *level = deep->record(fixture::FilhoProp);
+    int netos = 0;
+    while (level->record(2)) {
+        level = level->record(2);
+        ++netos;
+    }
+    EXPECT_EQ(netos, 253);
+    EXPECT_EQ(level->stringValue(0), QStringLiteral("fundo"));
+    EXPECT_EQ(recordFromXml(utf16(nested(253)), kTypes[fixture::Pai])->record(fixture::FilhoProp)->isNil(2),
+              false);
+
+    EXPECT_EQ(recordFromXml(withAttributes(256), kTypes[fixture::Pai])->stringValue(fixture::Texto),
+              QStringLiteral("sim"));
+    EXPECT_EQ(
+        recordFromXml(withAttributes(256, "xmlns:p"), kTypes[fixture::Pai])->stringValue(fixture::Texto),
+        QStringLiteral("sim"));
+
+    // Markup-like text in comments, character data and attribute values is text, not markup.
+    const QByteArray quoted = "<Pai a=\"x/> b=1 c='2' >\"><!-- <!DOCTYPE Pai [<!ENTITY e 'x'>]> <x><y> -->"
+                              "<Texto><![CDATA[<!DOCTYPE x><a><b><c> d=1 e=2]]></Texto><?pi <x>?></Pai>";
+    EXPECT_EQ(recordFromXml(quoted, kTypes[fixture::Pai])->stringValue(fixture::Texto),
+              QStringLiteral("<!DOCTYPE x><a><b><c> d=1 e=2"));
+
+    // Declarations on each of many siblings go out of force with their element.
+    const QByteArray items =
+        "<Pai><Filhos>" +
+        repeated("<Filho xmlns:a=\"urn:a\" xmlns:i=\"urn:i\"><Nome>n</Nome></Filho>", 2000) +
+        "</Filhos></Pai>";
+    EXPECT_EQ(recordFromXml(items, kTypes[fixture::Pai])->records(fixture::Filhos).size(), 2000u);
+}

@@ -7,7 +7,7 @@ cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then echo "clang++ not found: skipped"; exit 77; fi
 mkdir -p "$work/corpus"
 qt_flags=$(pkg-config --cflags --libs Qt6Core 2>/dev/null || echo "-I/usr/include/x86_64-linux-gnu/qt6 -I/usr/include/x86_64-linux-gnu/qt6/QtCore -lQt6Core")
-srcs=("$root/tests/suitedb/fuzz/FrontEndFuzz.cpp" "$root/suitedb/Error.cpp" "$root/suitedb/Values.cpp"
+srcs=("$root/tests/suitedb/fuzz/FrontEndFuzz.cpp" "$root/suitedb/Error.cpp" "$root/suitedb/Values.cpp" "$root/suitedb/Decimal.cpp"
       "$root/suitedb/OracleFunctions.cpp" "$root/suitedb/sql/Lexer.cpp" "$root/suitedb/sql/Parser.cpp"
       "$root/suitedb/sql/Translator.cpp")
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
@@ -15,6 +15,6 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned 
   echo "libFuzzer not available: skipped"; exit 77
 fi
 "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" $qt_flags -lsqlite3 "${srcs[@]}" \
-  -o "$work/fuzz_suitedb_frontend" $qt_flags -lsqlite3
+  -o "$work/fuzz_suitedb_frontend" $qt_flags -lsqlite3 -lbidgcc000
 "$work/fuzz_suitedb_frontend" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
   "$work/corpus" "$root/tests/suitedb/fuzz/seeds"

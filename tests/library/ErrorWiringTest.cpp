@@ -5,6 +5,7 @@
 #include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "library/LibraryMain.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
@@ -16,8 +17,10 @@
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,13 +107,19 @@ protected:
         rfc::library::unload();
     }
 
-    /// Records what the error window shows and closes it with Enter.
+    /// Records what the error window shows and closes it with Enter; other modal windows are left
+    /// to otherModal (closed with Esc when there is none).
     ModalResponder errorWindowReader()
     {
         return ModalResponder([this](QWidget *w) {
-            if (w == F_Erro)
+            if (w == F_Erro) {
                 shown << F_Erro->Memo1->toPlainText();
-            QTest::keyClick(w, Qt::Key_Return);
+                QTest::keyClick(w, Qt::Key_Return);
+            } else if (otherModal) {
+                otherModal(w);
+            } else {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
         });
     }
 
@@ -118,6 +127,7 @@ protected:
     std::unique_ptr<suitedb::Session> host;
     ui::DialogResponder previousResponder;
     QStringList defaultBoxes, shown;
+    std::function<void(QWidget *)> otherModal;
 };
 
 TEST_F(ErrorWindowWiring, EveryKindOfWindowFailureShowsTheSuitesMessage)

@@ -142,10 +142,11 @@ TEST_F(InconsistencyWindow, WhenAStepFailsTheUserStillSeesAMessage)
         EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
         for (QWidget *w : QApplication::allWidgets())
             EXPECT_EQ(qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w), nullptr);
-        if (c.hostErrorsLeft >= 0)
+        if (c.hostErrorsLeft >= 0) {
             EXPECT_EQ(
                 count(QStringLiteral("zelto_fis.erro_contabilizacao"), QStringLiteral("usuario = 'HOST'")),
                 c.hostErrorsLeft);
+        }
     }
 }
 

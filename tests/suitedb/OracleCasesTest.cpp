@@ -1,0 +1,480 @@
+// Statements whose results Oracle documents, each its own test case: the stand-in must give
+// Oracle's answer (or Oracle's error code), whatever SQLite would do on its own.
+
+#include "Fixture.h"
+
+#include <limits>
+
+using namespace suitedb;
+using namespace suitedb::test;
+
+namespace {
+
+struct OracleCase
+{
+    const char *name;  // test name: letters, digits and underscores
+    const char *setup; // a statement run first (DML), or nullptr
+    const char *sql;
+    Params params;
+    const char *expected; // rendered rows, or nullptr when oraCode is expected
+    int oraCode = 0;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const OracleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+// t_n: one row per case that stores values, keyed by id.
+const char kTable[] = "CREATE TABLE zelto_fin.t_n (id NUMBER(5), n NUMBER, m NUMBER(15,2), k NUMBER(5), c "
+                      "VARCHAR2(2), cc NVARCHAR2(4), d DATE)";
+
+const OracleCase kCases[] = {
+    // NUMBER is decimal.
+    {"add_is_decimal",
+     nullptr,
+     "select to_char(0.1 + 0.2), case when 0.1 + 0.2 = 0.3 then 'Y' else 'N' end from dual",
+     {},
+     ".3|Y"},
+    {"subtract_money", nullptr, "select to_char(1234.56 - 1234.55) from dual", {}, ".01"},
+    {"sums_subtract_exactly",
+     nullptr,
+     "select to_char(sum(v) - sum(w)) from (select 0.1 v, 0.3 w from dual union all select 0.2, 0 from dual)",
+     {},
+     "0"},
+    {"mod_of_decimals",
+     nullptr,
+     "select mod(0.3, 0.1), mod(11, 4), mod(-11, 4), mod(11, 0) from dual",
+     {},
+     "0|3|-3|11"},
+    {"avg_of_three_tenths",
+     nullptr,
+     "select to_char(avg(v)) from (select 0.1 v from dual union all select 0.1 from dual union all select "
+     "0.1 from dual)",
+     {},
+     ".1"},
+    {"third_times_three_is_not_one",
+     nullptr,
+     "select case when 1/3*3 = 1 then 'Y' else 'N' end from dual",
+     {},
+     "N"},
+    {"third_is_less_than_one",
+     nullptr,
+     "select case when 1/3 < 1 then 'Y' else 'N' end, case when 2/3 > 0.6 then 'Y' else 'N' end from dual",
+     {},
+     "Y|Y"},
+    {"sixteen_digits_kept",
+     nullptr,
+     "select to_char(12345678901234.56 + 0.01) from dual",
+     {},
+     "12345678901234.57"},
+    {"wide_product_kept",
+     nullptr,
+     "select to_char(99999999999 * 99999999999) from dual",
+     {},
+     "9999999999800000000001"},
+    {"thirty_digit_quotient",
+     nullptr,
+     "select to_char(round(1/3, 30)) from dual",
+     {},
+     ".333333333333333333333333333333"},
+    {"round_documented",
+     nullptr,
+     "select round(15.193, 1), round(15.193, -1), round(-2.5), round(2.675, 2) from dual",
+     {},
+     "15.2|20|-3|2.68"},
+    {"trunc_documented",
+     nullptr,
+     "select trunc(15.79, 1), trunc(15.79, -1), trunc(-2.7) from dual",
+     {},
+     "15.7|10|-2"},
+    {"ceil_floor_abs_sign",
+     nullptr,
+     "select ceil(15.7), floor(15.7), abs(-15), sign(-15), power(3, 2) from dual",
+     {},
+     "16|15|15|-1|9"},
+    {"to_char_rounds_in_decimal",
+     nullptr,
+     "select to_char(2.675, '9.99'), to_char(-0.005, '0.99') from dual",
+     {},
+     " 2.68|-0.01"},
+    {"text_to_number_exact",
+     nullptr,
+     "select to_char(to_number('0.1') + to_number('0.2')) from dual",
+     {},
+     ".3"},
+    {"unary_minus", nullptr, "select to_char(-(0.1 + 0.2)), -(-5) from dual", {}, "-.3|5"},
+    // Overflow: NUMBER has no infinity.
+    {"literal_overflow", nullptr, "select 1e400 from dual", {}, nullptr, 1426},
+    {"operation_overflow", nullptr, "select 1e100 * 1e100 from dual", {}, nullptr, 1426},
+    {"text_overflow", nullptr, "select to_number('1e400') from dual", {}, nullptr, 1426},
+    {"inf_text_is_no_number", nullptr, "select to_number('inf') from dual", {}, nullptr, 1722},
+    {"bound_infinity", nullptr, "select :x + 1 from dual", {{"x", kInf}}, nullptr, 1426},
+    {"bound_infinity_stored",
+     nullptr,
+     "insert into zelto_fin.t_n (id, n) values (1, :x)",
+     {{"x", -kInf}},
+     nullptr,
+     1426},
+    {"division_by_zero", nullptr, "select 1/0 from dual", {}, nullptr, 1476},
+    // Values written into columns that cannot hold them.
+    {"varchar2_too_long",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) values (2, 'abcdefghijklmn')",
+     {},
+     nullptr,
+     12899},
+    {"varchar2_counts_bytes",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) values (3, 'çã')",
+     {},
+     nullptr,
+     12899},
+    {"nvarchar2_counts_characters",
+     "insert into zelto_fin.t_n (id, cc) values (4, 'ação')",
+     "select cc from zelto_fin.t_n where id = 4",
+     {},
+     "ação"},
+    {"update_too_long",
+     nullptr,
+     "update zelto_fin.t_a set nome = 'abcdefghijklmnopqrstuvwxyz' where id = 1",
+     {},
+     nullptr,
+     12899},
+    {"number_scale_rounds",
+     "insert into zelto_fin.t_n (id, m) values (5, 1.005)",
+     "select to_char(m) from zelto_fin.t_n where id = 5",
+     {},
+     "1.01"},
+    {"number_scale_rounds_bound",
+     "insert into zelto_fin.t_n (id, m) values (6, :v)",
+     "select to_char(m) from zelto_fin.t_n where id = 6",
+     {{"v", 2.344999}},
+     "2.34"},
+    {"number_precision_refused",
+     nullptr,
+     "insert into zelto_fin.t_n (id, k) values (7, 123456)",
+     {},
+     nullptr,
+     1438},
+    {"number_money_precision_refused",
+     nullptr,
+     "insert into zelto_fin.t_n (id, m) values (8, 1e13)",
+     {},
+     nullptr,
+     1438},
+    {"number_whole_rounds",
+     "insert into zelto_fin.t_n (id, k) values (9, 1.5)",
+     "select k from zelto_fin.t_n where id = 9",
+     {},
+     "2"},
+    {"insert_select_checked",
+     nullptr,
+     "insert into zelto_fin.t_n (id, c) select 10, 'xyz' from dual",
+     {},
+     nullptr,
+     12899},
+    {"wide_number_stored_exactly",
+     "insert into zelto_fin.t_n (id, n) values (11, 1/3)",
+     "select to_char(round(n, 30)), case when n * 3 = 1 then 'Y' else 'N' end, case when n < 1 then 'Y' else "
+     "'N' end "
+     "from zelto_fin.t_n where id = 11",
+     {},
+     ".333333333333333333333333333333|N|Y"},
+    // Dates stay within the years 1 to 9999.
+    {"date_past_9999", nullptr, "select date '9999-12-31' + 1 from dual", {}, nullptr, 1841},
+    {"date_before_year_1", nullptr, "select date '0001-01-01' - 1 from dual", {}, nullptr, 1841},
+    {"date_plus_huge", nullptr, "select date '2024-01-01' + 1e100 from dual", {}, nullptr, 1841},
+    {"add_months_past_9999", nullptr, "select add_months(date '9999-12-01', 1) from dual", {}, nullptr, 1841},
+    {"date_plus_a_third",
+     nullptr,
+     "select date '2024-01-31' + 1/3, date '2024-03-01' - date '2024-02-28' from dual",
+     {},
+     "2024-01-31 08:00:00|2"},
+    {"date_difference_in_hours",
+     nullptr,
+     "select (to_date('2024-01-01 18:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01') * 24 from dual",
+     {},
+     "18"},
+    // Statements that fail on Oracle fail here, with Oracle's code.
+    {"scalar_subquery_two_rows",
+     nullptr,
+     "select (select id from zelto_fin.t_a) from dual",
+     {},
+     nullptr,
+     1427},
+    {"scalar_subquery_one_row",
+     nullptr,
+     "select a.id, (select count(*) from zelto_fin.t_b b where b.a_id = a.id), (select nome from "
+     "zelto_fin.t_a where id = 9) "
+     "from zelto_fin.t_a a order by a.id",
+     {},
+     "1|2|<null>;2|1|<null>;3|0|<null>;4|0|<null>"},
+    {"column_beside_aggregate", nullptr, "select id, count(*) from zelto_fin.t_a", {}, nullptr, 937},
+    {"column_not_grouped",
+     nullptr,
+     "select id, nome, count(*) from zelto_fin.t_a group by id",
+     {},
+     nullptr,
+     979},
+    {"grouped_expression",
+     nullptr,
+     "select trunc(valor), count(*) from zelto_fin.t_a group by trunc(valor) order by 1",
+     {},
+     "0|1;7|1;10|1;<null>|1"},
+    {"case_branches_of_two_types",
+     nullptr,
+     "select case when 1 = 1 then 1 else 'a' end from dual",
+     {},
+     nullptr,
+     932},
+    {"union_columns_of_two_types",
+     nullptr,
+     "select 1 from dual union select 'a' from dual",
+     {},
+     nullptr,
+     1790},
+    {"date_compared_with_number", nullptr, "select 1 from zelto_fin.t_a where dia > 5", {}, nullptr, 932},
+    {"outer_join_inside_or",
+     nullptr,
+     "select 1 from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id or a.id = 1",
+     {},
+     nullptr,
+     1719},
+    {"ambiguous_column", nullptr, "select id from zelto_fin.t_a a, zelto_fin.t_a b", {}, nullptr, 918},
+    {"aggregate_in_where", nullptr, "select 1 from zelto_fin.t_a where sum(valor) > 1", {}, nullptr, 934},
+    // Dates to a unit, and functions the suite's report SQL uses.
+    {"trunc_round_year_documented",
+     nullptr,
+     "select trunc(date '1992-10-27', 'YEAR'), round(date '1992-10-27', 'YEAR') from dual",
+     {},
+     "1992-01-01|1993-01-01"},
+    {"trunc_to_units",
+     nullptr,
+     "select trunc(d, 'HH24'), trunc(d, 'MI'), trunc(d, 'Q'), trunc(d, 'IW'), trunc(d) from "
+     "(select to_date('2024-05-16 13:47:30', 'YYYY-MM-DD HH24:MI:SS') d from dual)",
+     {},
+     "2024-05-16 13:00:00|2024-05-16 13:47:00|2024-04-01|2024-05-13|2024-05-16"},
+    {"round_month_from_the_16th",
+     nullptr,
+     "select round(date '2024-05-16', 'MM'), round(date '2024-05-15', 'MONTH') from dual",
+     {},
+     "2024-06-01|2024-05-01"},
+    {"trunc_unknown_format", nullptr, "select trunc(date '2024-05-16', 'XX') from dual", {}, nullptr, 1821},
+    {"months_between_documented",
+     nullptr,
+     "select round(months_between(date '1995-02-02', date '1995-01-01'), 8) from dual",
+     {},
+     "1.03225806"},
+    {"months_between_last_days",
+     nullptr,
+     "select months_between(date '2024-02-29', date '2023-11-30') from dual",
+     {},
+     "3"},
+    {"nullif_concat_chr_ascii",
+     nullptr,
+     "select nullif(1, 1), nullif(1, 2), concat('a', 'b'), chr(65), ascii('A') from dual",
+     {},
+     "<null>|1|ab|A|65"},
+    {"translate_documented",
+     nullptr,
+     "select translate('SQL*Plus User''s Guide', ' */''', '___') from dual",
+     {},
+     "SQL_Plus_Users_Guide"},
+    {"greatest_in_first_type",
+     nullptr,
+     "select greatest(2, '10'), greatest('2', 10), least(1, 2, 3) from dual",
+     {},
+     "10|2|1"},
+    {"lag_lead",
+     nullptr,
+     "select id, lag(id) over (order by id), lead(id, 2, 0) over (order by id) from zelto_fin.t_a order by "
+     "id",
+     {},
+     "1|<null>|3;2|1|4;3|2|0;4|3|0"},
+    // TO_CHAR of dates: every element, names in the element's case, FM, quoted text, languages.
+    {"to_char_date_names",
+     nullptr,
+     "select to_char(d, 'DY MON DD YYYY'), to_char(d, 'FMDay, Month DD'), to_char(d, 'Day') from "
+     "(select date '2024-05-16' d from dual)",
+     {},
+     "THU MAY 16 2024|Thursday, May 16|Thursday "},
+    {"to_char_date_numbers",
+     nullptr,
+     "select to_char(d, 'D DDD Q WW IW W'), to_char(d, 'HH:MI AM'), to_char(d, 'HH24\"h\"MI'), to_char(d, "
+     "'FMDD/MM/YYYY') from "
+     "(select to_date('2024-01-05 13:07', 'YYYY-MM-DD HH24:MI') d from dual)",
+     {},
+     "6 005 1 01 01 1|01:07 PM|13h07|5/1/2024"},
+    {"to_char_date_language",
+     nullptr,
+     "select to_char(date '2024-05-16', 'DD MON YYYY', 'NLS_DATE_LANGUAGE = SPANISH') from dual",
+     {},
+     "16 MAY 2024"},
+    {"to_char_date_unknown_element",
+     nullptr,
+     "select to_char(date '2024-05-16', 'DD XX') from dual",
+     {},
+     nullptr,
+     1821},
+    {"to_char_number_nls",
+     nullptr,
+     "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+     {},
+     " 1.234,50"},
+    // TO_DATE reads as Oracle reads, with Oracle's code for each fault.
+    {"to_date_one_digit_parts",
+     nullptr,
+     "select to_date('5/3/2024', 'DD/MM/YYYY'), to_date('15/03/24', 'DD/MM/YY') from dual",
+     {},
+     "2024-03-05|2024-03-15"},
+    {"to_date_rr_window",
+     nullptr,
+     "select to_date('15/03/95', 'DD/MM/RR'), to_date('15/03/24', 'DD/MM/RR') from dual",
+     {},
+     "1995-03-15|2024-03-15"},
+    {"to_date_format_longer_than_input",
+     nullptr,
+     "select to_date('15/03/2024', 'DD/MM/YYYY HH24:MI:SS') from dual",
+     {},
+     "2024-03-15"},
+    {"to_date_month_name",
+     nullptr,
+     "select to_date('27-OCT-92 14:05', 'DD-MON-RR HH24:MI') from dual",
+     {},
+     "1992-10-27 14:05:00"},
+    {"to_date_time_after_date_only_format",
+     nullptr,
+     "select to_date('15/03/2024 10:00', 'DD/MM/YYYY') from dual",
+     {},
+     nullptr,
+     1830},
+    {"to_date_day_not_in_month",
+     nullptr,
+     "select to_date('31/02/2024', 'DD/MM/YYYY') from dual",
+     {},
+     nullptr,
+     1839},
+    {"to_date_bad_month", nullptr, "select to_date('15/13/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1843},
+    {"to_date_bad_day", nullptr, "select to_date('32/01/2024', 'DD/MM/YYYY') from dual", {}, nullptr, 1847},
+    {"to_date_bad_hour",
+     nullptr,
+     "select to_date('15/03/2024 25:00', 'DD/MM/YYYY HH24:MI') from dual",
+     {},
+     nullptr,
+     1850},
+    {"to_date_non_numeric",
+     nullptr,
+     "select to_date('xx/03/2024', 'DD/MM/YYYY') from dual",
+     {},
+     nullptr,
+     1858},
+    {"to_date_literal_mismatch",
+     nullptr,
+     "select to_date('2024-03', 'YYYY\"/\"MM') from dual",
+     {},
+     nullptr,
+     1861},
+    {"rownum_top_n",
+     nullptr,
+     "select id from (select id from zelto_fin.t_a order by valor desc nulls last) where rownum <= 2",
+     {},
+     "1;3"},
+    {"rownum_first_row_only",
+     nullptr,
+     "select count(*) from (select id from zelto_fin.t_a where rownum = 1)",
+     {},
+     "1"},
+    {"rownum_equal_two_is_empty",
+     nullptr,
+     "select count(*) from (select id from zelto_fin.t_a where rownum = 2)",
+     {},
+     "0"},
+    {"rownum_less_than",
+     nullptr,
+     "select count(*) from (select id from zelto_fin.t_a where id > 1 and rownum < 3)",
+     {},
+     "2"},
+    {"decode_in_first_search_type",
+     nullptr,
+     "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, "
+     "null, 'y', 'n') from dual",
+     {},
+     "y|y|n|y"},
+    {"trim_forms_documented",
+     nullptr,
+     "select trim(leading '0' from '0009872348900'), trim(trailing '0' from '0009872348900'), trim(both '0' "
+     "from '0009872348900'), "
+     "trim('0' from '00980'), '[' || trim('  x  ') || ']' from dual",
+     {},
+     "9872348900|00098723489|98723489|98|[x]"},
+    {"trim_set_of_two", nullptr, "select trim(leading 'ab' from 'abc') from dual", {}, nullptr, 30001},
+    {"extract_from_date",
+     nullptr,
+     "select extract(year from date '1998-03-07'), extract(month from date '1998-03-07'), "
+     "extract(day from date '1998-03-07') from dual",
+     {},
+     "1998|3|7"},
+    {"extract_hour_from_date",
+     nullptr,
+     "select extract(hour from date '1998-03-07') from dual",
+     {},
+     nullptr,
+     30076},
+    {"to_number_with_model",
+     nullptr,
+     "select to_char(to_number('1,234.50', '9,999.99')), to_number('1.234,5', '9G999D9', "
+     "'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+     {},
+     "1234.5|1234.5"},
+    {"to_number_beyond_model", nullptr, "select to_number('12345', '999') from dual", {}, nullptr, 1722},
+};
+
+class OracleCases : public ::testing::TestWithParam<OracleCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = makeFixtureDatabase();
+        s_db->executeRaw(QString::fromLatin1(kTable));
+        s_session = adminSession(s_db);
+    }
+    static void TearDownTestSuite()
+    {
+        s_session.reset();
+        s_db.reset();
+    }
+    static std::shared_ptr<Database> s_db;
+    static std::unique_ptr<Session> s_session;
+};
+std::shared_ptr<Database> OracleCases::s_db;
+std::unique_ptr<Session> OracleCases::s_session;
+
+TEST_P(OracleCases, GivesOraclesAnswer)
+{
+    const OracleCase &c = GetParam();
+    try {
+        if (c.setup)
+            s_session->execute(QString::fromUtf8(c.setup), c.params);
+        const Result r = s_session->execute(QString::fromUtf8(c.sql), c.setup ? Params{} : c.params);
+        if (c.expected)
+            EXPECT_EQ(render(r).toStdString(), c.expected) << c.sql;
+        else
+            ADD_FAILURE() << "no error for " << c.sql << ", got " << render(r).toStdString();
+    } catch (const Error &e) {
+        if (c.expected)
+            ADD_FAILURE() << e.what() << "\n" << c.sql;
+        else
+            EXPECT_EQ(e.oraCode(), c.oraCode) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OracleCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<OracleCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

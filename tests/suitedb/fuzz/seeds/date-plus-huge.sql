@@ -1,0 +1,1 @@
+select dia + valor, dia - valor * 1e30 from zelto_fin.t_a
