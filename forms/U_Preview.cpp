@@ -316,7 +316,14 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (Executed || !ppViewer1->Report())
         return;
-    ppViewer1->Report()->PrintToDevices();
+    try {
+        ppViewer1->Report()->PrintToDevices();
+    } catch (...) {
+        // Nothing of a failed run stays on screen: the window closes and the failure goes on (a
+        // failing band event has already been reported and arrives as the silent abort).
+        Close();
+        throw;
+    }
     Executed = true;
 }
 

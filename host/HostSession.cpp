@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace rfc::host {
@@ -57,6 +58,26 @@ HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString us
 }
 
 HostSession::~HostSession() = default;
+
+void HostSession::prepareForSuite(qint64 company)
+{
+    // SET ROLE cannot bind its password, so only a plain password word may enter the statement.
+    const QString rolePassword = m_database->setting(QStringLiteral("role_password"));
+    static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    if (!plainWord.match(rolePassword).hasMatch())
+        throw std::runtime_error("the database's role password setting is missing or is not a plain "
+                                 "password word");
+    try {
+        m_session->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY ") + rolePassword);
+    } catch (const suitedb::Error &e) {
+        QString message = e.message();
+        message.replace(rolePassword, QStringLiteral("********"));
+        throw suitedb::Error(e.oraCode(), message);
+    }
+    m_session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
+    m_session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                       {{QStringLiteral("empresa"), company}});
+}
 
 void HostSession::writeSessionRows(const SessionParameters &parameters)
 {

@@ -36,6 +36,12 @@ public:
     HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password);
     ~HostSession();
 
+    /// Sets the session up as a suite host does before handing it over: enables the role ZELTO_USER
+    /// (its password from the database's settings), switches to the suite's national-language
+    /// settings (ZELTO.SET_NLS_PARAMETERS) and makes `company` the current company. Errors never
+    /// quote the role password.
+    void prepareForSuite(qint64 company);
+
     /// Writes one "*BDE*"-marked row per parameter into zelto.zelto_session, n_value counting from 1.
     void writeSessionRows(const SessionParameters &parameters);
     /// The handle the library attaches to.

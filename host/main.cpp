@@ -4,12 +4,14 @@
 
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
+#include "host/ReportBatch.h"
 #include "suitedb/Session.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -35,6 +37,8 @@ struct Options
     int company = 1;
     QString library;
     bool batch = false;
+    QString locale;
+    rfc::host::BatchRequest report;
 };
 
 bool headless()
@@ -84,7 +88,12 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
     const QCommandLineOption batch(QStringLiteral("batch"),
                                    QStringLiteral("No window: hand the session over, report what happened, "
                                                   "release and exit (the default without a display)."));
-    parser.addOptions({db, user, language, company, library, batch});
+    const QCommandLineOption locale(QStringLiteral("locale"),
+                                    QStringLiteral("Workstation format settings (numbers, dates) the "
+                                                   "library runs with; the suite's are pt_BR."),
+                                    QStringLiteral("name"), QStringLiteral("pt_BR"));
+    parser.addOptions({db, user, language, company, library, batch, locale});
+    rfc::host::addBatchOptions(parser);
     parser.process(app);
 
     // A value that is no whole number in range is refused, naming the option, as the parser
@@ -109,6 +118,14 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
                             QStringLiteral("a whole number (a company code; 0 for all companies)"));
     o.library = parser.isSet(library) ? parser.value(library) : defaultLibraryPath();
     o.batch = forcedBatch || parser.isSet(batch);
+    o.locale = parser.value(locale);
+    QString problem;
+    const auto report = rfc::host::readBatchOptions(parser, &problem);
+    if (!report) {
+        QTextStream(stderr) << QStringLiteral("rfc-host: ") << problem << Qt::endl;
+        std::exit(2);
+    }
+    o.report = *report;
     return o;
 }
 
@@ -138,6 +155,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rfc-host"));
     const Options options = parseOptions(app, forcedBatch);
+    // The suite's workstations use Brazilian settings (decimal comma, dd/mm/yyyy): numbers and dates
+    // the library writes as text must read back under the session's settings.
+    QLocale::setDefault(QLocale(options.locale));
 
     try {
         bool created = false;
@@ -147,6 +167,10 @@ int main(int argc, char **argv)
             << options.database << Qt::endl;
         rfc::host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
         out << QStringLiteral("logged in as ") << session.user() << Qt::endl;
+        // A suite host sets its session up before handing it over: role, language settings, company.
+        session.prepareForSuite(options.company);
+        out << QStringLiteral("session set up: role ZELTO_USER, national-language settings, company ")
+            << options.company << Qt::endl;
 
         auto parameters = rfc::host::defaultSessionParameters(options.language, options.company,
                                                               options.database, session.user());
@@ -171,9 +195,7 @@ int main(int argc, char **argv)
 
         int status = 0;
         if (options.batch) {
-            guarded(
-                QStringLiteral("Ex_RFluxoCaixaDiarioRealizado (modeless)"),
-                [&] { library->Ex_RFluxoCaixaDiarioRealizado(false); }, nullptr, true);
+            status = rfc::host::runReportBatch(*library, options.report);
         } else {
             QMainWindow window;
             window.setWindowTitle(QStringLiteral("rfc-host — %1").arg(session.user()));

@@ -9,6 +9,7 @@
 #include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/lang/Dispatcher.h"
 #include "platform/ui/Application.h"
+#include "reports/U_RFluxoCaixaDiarioRealizado.h"
 #include "session/SharedRoutines.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
@@ -211,12 +212,14 @@ void dbSync(void *handle)
     armTeardown();
 }
 
-void showReport(bool /*modal*/)
+void showReport(bool modal)
 {
     ensureLoaded();
-    throw std::runtime_error(
-        "librfluxocaixa: the report window \"Relatório Fluxo de Caixa Realizado\" is not "
-        "available in this build");
+    dataModule();
+    // The application object owns the window: a modeless one goes with it at unload at the latest.
+    F_RFluxoCaixaDiarioRealizado = ui::Application::instance()->CreateForm<TF_RFluxoCaixaDiarioRealizado>();
+    F_RFluxoCaixaDiarioRealizado->Exibe(modal);
+    armTeardown();
 }
 
 void libExit()

@@ -232,15 +232,18 @@ const PlainLine kPlainLines[] = {
 
 } // namespace
 
-void loadDemoData(Database& database, const QString& scale, quint32 seed)
+void loadDemoData(Database& database, const QString& scale, quint32 seed, const QDate& until)
 {
     const ScaleSpec plan = scaleSpec(scale);
     // The handle is declared opaquely in the public header; it is the SQLite connection.
     ::sqlite3* db = reinterpret_cast<::sqlite3*>(database.rawHandle());
     Random rnd(seed);
 
-    const int firstDay = int(QDate(1899, 12, 30).daysTo(QDate(2025, 1, 1)));
-    const int lastDay = int(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 31)));
+    // Two years of business that end on the given day, so that a fresh database always holds
+    // movements up to its day of making.
+    const QDate lastDate = until.isValid() ? until : QDate::currentDate();
+    const int firstDay = int(QDate(1899, 12, 30).daysTo(lastDate.addYears(-2).addDays(1)));
+    const int lastDay = int(QDate(1899, 12, 30).daysTo(lastDate));
     const int days = lastDay - firstDay + 1;
     auto randomDay = [&] { return firstDay + rnd.below(days); };
 

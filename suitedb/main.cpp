@@ -105,7 +105,9 @@ int main(int argc, char** argv)
         "The suite database stand-in.\n\n"
         "Commands:\n"
         "  create   --db DIR                       create an empty database\n"
-        "  demo     --db DIR [--scale S] [--seed N] create a database with demo data\n"
+        "  demo     --db DIR [--scale S] [--seed N] [--until dd/mm/yyyy]\n"
+        "                                          create a database with demo data ending on\n"
+        "                                          that day (default: today)\n"
         "  summary  --db DIR                       row counts per table\n"
         "  query    --db DIR [--user U] [--param name=value:type]... [FILE]\n"
         "                                          run a query, print CSV\n"
@@ -125,7 +127,9 @@ int main(int argc, char** argv)
     const QCommandLineOption paramOpt(QStringLiteral("param"), QStringLiteral("bound value name=value:type (string, int, float, "
                                                                               "date YYYY-MM-DD, datetime)"),
                                       QStringLiteral("P"));
-    parser.addOptions({dbOpt, scaleOpt, seedOpt, userOpt, paramOpt});
+    const QCommandLineOption untilOpt(QStringLiteral("until"), QStringLiteral("last day of the demo data, dd/mm/yyyy (default: today)"),
+                                      QStringLiteral("D"));
+    parser.addOptions({dbOpt, scaleOpt, seedOpt, userOpt, paramOpt, untilOpt});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -151,9 +155,17 @@ int main(int argc, char** argv)
                 fail(QStringLiteral("--seed must be a whole number"));
                 return 2;
             }
+            QDate until = QDate::currentDate();
+            if (parser.isSet(untilOpt)) {
+                until = QDate::fromString(parser.value(untilOpt), QStringLiteral("dd/MM/yyyy"));
+                if (!until.isValid()) {
+                    fail(QStringLiteral("--until must be a date dd/mm/yyyy"));
+                    return 2;
+                }
+            }
             const QString scale = parser.value(scaleOpt);
             checkDemoScale(scale); // before anything is created
-            Database::create(folder, [&](Database& db) { loadDemoData(db, scale, seed); });
+            Database::create(folder, [&](Database& db) { loadDemoData(db, scale, seed, until); });
             return 0;
         }
         if (command == QLatin1String("summary")) {

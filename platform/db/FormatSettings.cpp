@@ -10,7 +10,8 @@ FormatSettings& formatSettings()
 {
     static FormatSettings settings = [] {
         FormatSettings s;
-        const QString point = QLocale::system().decimalPoint();
+        // The program's default locale: the system's unless the host program chose another.
+        const QString point = QLocale().decimalPoint();
         s.decimalSeparator = point.isEmpty() ? QLatin1Char('.') : point.at(0);
         return s;
     }();

@@ -13,7 +13,7 @@ struct FormatSettings {
     /// Qt date pattern of the short date format; the library sets "dd/MM/yyyy".
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
     QString longTimeFormat = QStringLiteral("hh:mm:ss");
-    /// Decimal separator; starts as the workstation locale's.
+    /// Decimal separator; starts as the workstation locale's (the program's default QLocale).
     QChar decimalSeparator;
 };
 

@@ -49,10 +49,10 @@ QList<QVariant> fingerprint(const std::shared_ptr<suitedb::Database>& db)
     };
 }
 
-std::shared_ptr<suitedb::Database> demo(quint32 seed)
+std::shared_ptr<suitedb::Database> demo(quint32 seed, const QDate& until = QDate(2026, 12, 31))
 {
     auto db = suitedb::Database::createInMemory();
-    suitedb::loadDemoData(*db, QStringLiteral("small"), seed);
+    suitedb::loadDemoData(*db, QStringLiteral("small"), seed, until);
     return db;
 }
 
@@ -61,6 +61,22 @@ TEST(DemoData, SameSeedSameData)
     const auto a = fingerprint(demo(7));
     EXPECT_EQ(a, fingerprint(demo(7)));
     EXPECT_NE(a, fingerprint(demo(8)));
+    EXPECT_NE(a, fingerprint(demo(7, QDate(2026, 6, 30))));
+}
+
+TEST(DemoData, MovementsEndOnTheDayOfMaking)
+{
+    // Whole days since 30/12/1899, as the stand-in stores dates.
+    auto serial = [](const QDate& d) { return QDate(1899, 12, 30).daysTo(d); };
+    for (const QDate until : {QDate(2026, 12, 31), QDate(2027, 3, 1), QDate(2025, 2, 28)}) {
+        const auto db = demo(1, until);
+        const auto last = scalar(db, "SELECT max(cast(data AS INTEGER)) FROM zelto_fin.movimento_bancario");
+        const auto first = scalar(db, "SELECT min(cast(data AS INTEGER)) FROM zelto_fin.movimento_bancario");
+        EXPECT_EQ(last.toLongLong(), serial(until)) << until.toString().toStdString();
+        // The two years move with the day (opening entries may stand a few days ahead of them).
+        EXPECT_GE(first.toLongLong(), serial(until.addYears(-2).addDays(-7))) << until.toString().toStdString();
+        EXPECT_LE(first.toLongLong(), serial(until.addYears(-2).addDays(31))) << until.toString().toStdString();
+    }
 }
 
 TEST(DemoData, UnknownScaleIsAnError)
