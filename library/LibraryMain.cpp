@@ -95,9 +95,6 @@ void requireHostThread()
 
 // Arguments of a Qt application the library makes: the host program's path, so that the
 // application's folder is the host's folder.
-int qtArgc = 1;
-std::string qtProgram;
-char *qtArgv[2] = {nullptr, nullptr};
 
 void ensureQtApplication()
 {
@@ -109,15 +106,18 @@ void ensureQtApplication()
                 "the library's windows need one");
         return;
     }
-    qtProgram = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
-    if (qtProgram.empty())
-        qtProgram = "rfluxocaixa-host";
-    qtArgv[0] = qtProgram.data();
+    // The application object outlives this library (see unload), and Qt keeps the argument count and
+    // vector it was given for its whole life: both live on the heap, never in the library's data.
+    auto *program = new std::string(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString());
+    if (program->empty())
+        *program = "rfluxocaixa-host";
+    auto *qtArgc = new int(1);
+    auto **qtArgv = new char *[2]{program->data(), nullptr};
     // Without any display Qt would end the host's process; the windows are then drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    state.ownApplication = new QApplication(qtArgc, qtArgv);
+    state.ownApplication = new QApplication(*qtArgc, qtArgv);
 }
 
 /// The session data module, or a clear error when the library has none (after LibExit, or when the
@@ -256,7 +256,10 @@ void unload()
     state.released = false;
     db::setDefaultDriver(nullptr);
     soap::releaseAll();
-    delete state.ownApplication;
+    // An application object the library made stays for the rest of the process, and a later load uses
+    // it as it would a host's: Qt's widgets do not work under a second application object in one
+    // process (its gesture manager keeps a type description of the first one, and the first item view
+    // made under the second crashes inside Qt).
     state.ownApplication = nullptr;
 }
 

@@ -9,19 +9,28 @@
 
 namespace {
 
-TEST_F(HostFixture, LibraryMakesAndRemovesTheQtApplication)
+// The application object the library made stays for the process: Qt's widgets cannot run under a
+// second one, so a second load (which makes its lookup grids at once) uses the first.
+TEST_F(HostFixture, LibraryMakesTheQtApplicationOnceAndASecondLoadUsesIt)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    QCoreApplication *made = nullptr;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         auto library = load();
         writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
         library->DBSync(session->handle());
-        EXPECT_NE(QCoreApplication::instance(), nullptr);
+        ASSERT_NE(QCoreApplication::instance(), nullptr);
+        if (round == 1)
+            made = QCoreApplication::instance();
+        EXPECT_EQ(QCoreApplication::instance(), made);
+        EXPECT_NE(libraryObject(QStringLiteral("DataModule_Library")), nullptr);
         EXPECT_TRUE(sessionRows().isEmpty());
         library->LibExit();
         library.reset();
-        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+        // Nothing of the library is left among the application's windows.
+        EXPECT_EQ(libraryObject(QStringLiteral("DataModule_Library")), nullptr);
+        EXPECT_EQ(QCoreApplication::instance(), made);
     }
 }
 
@@ -33,7 +42,7 @@ TEST_F(HostFixture, FirstDBSyncFromTwoThreadsAtOnceLoadsOnceAndRefusesTheOtherTh
     std::unique_ptr<rfc::host::PluginLibrary> library = load();
     std::barrier start(2), done(2);
     QString outcome[2];
-    bool applicationGone = false;
+    bool applicationKept = false;
     auto host = [&](int i) {
         start.arrive_and_wait();
         try {
@@ -47,7 +56,7 @@ TEST_F(HostFixture, FirstDBSyncFromTwoThreadsAtOnceLoadsOnceAndRefusesTheOtherTh
             // The thread that loaded the library is its user-interface thread: it releases it too.
             library->LibExit();
             library.reset();
-            applicationGone = QCoreApplication::instance() == nullptr;
+            applicationKept = QCoreApplication::instance() != nullptr;
         }
     };
     std::thread a(host, 0), b(host, 1);
@@ -58,7 +67,7 @@ TEST_F(HostFixture, FirstDBSyncFromTwoThreadsAtOnceLoadsOnceAndRefusesTheOtherTh
     const QString refusal = outcome[0] == QLatin1String("done") ? outcome[1] : outcome[0];
     EXPECT_TRUE(refusal.contains(QLatin1String("thread other than the host's user-interface thread")))
         << refusal.toStdString();
-    EXPECT_TRUE(applicationGone);
+    EXPECT_TRUE(applicationKept);
 }
 
 // A host whose Qt application object cannot show windows: DBSync says so, LibExit still returns.
