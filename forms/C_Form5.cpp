@@ -201,7 +201,8 @@ ToolBarStrip buildToolBarStrip(QWidget *window)
     parts.ToolBar1->setIconSize(QSize(16, 16));
     parts.ToolBar1->setContentsMargins(0, 0, 0, 0);
     paintWhite(parts.ToolBar1);
-    parts.ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
+    parts.ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
 
     parts.Bevel_Panel = new BottomLine(parts.Panel_ToolBar);
     parts.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
@@ -256,8 +257,7 @@ void styleToolButton(QToolButton *button)
 
 } // namespace form5
 
-TF_Global_Form5::TF_Global_Form5(QWidget *owner)
-    : ui::Form(owner)
+TF_Global_Form5::TF_Global_Form5(QWidget *owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setCaption(QStringLiteral("<Inserir um Título>"));

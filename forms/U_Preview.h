@@ -15,7 +15,7 @@ class TNumEdit;
 namespace report {
 class TppReport;
 class TppViewer;
-}
+} // namespace report
 
 /// Maximised modal preview of a report ("Visualização"), shown by Execute().
 class TF_Preview : public ui::Form

@@ -112,7 +112,7 @@ void ensureQtApplication()
     if (program->empty())
         *program = "rfluxocaixa-host";
     auto *qtArgc = new int(1);
-    auto **qtArgv = new char *[2]{program->data(), nullptr};
+    auto **qtArgv = new char *[2] { program->data(), nullptr };
     // Without any display Qt would end the host's process; the windows are then drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

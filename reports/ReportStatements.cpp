@@ -1,7 +1,6 @@
 #include "reports/ReportStatements.h"
 
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace reports {
@@ -483,7 +482,7 @@ from (select m.*,  nvl(data_1,0)+nvl(data_2,0)+nvl(data_3,0)+nvl(data_4,0)+nvl(d
  where saldo.quinzena = movimento.quinzena
 )SQL";
 
-QString statementText(const char* raw)
+QString statementText(const char *raw)
 {
     // Drop the line break that follows the opening of each raw literal and the one before its end.
     QString s = QString::fromUtf8(raw);
@@ -513,7 +512,7 @@ QString buildSaldoFinal()
     const QStringList source = report.mid(first, last - first + 1);
 
     QStringList out;
-    for (const QString& line : statementText(kSaldoFinalFrame).split(QLatin1Char('\n'))) {
+    for (const QString &line : statementText(kSaldoFinalFrame).split(QLatin1Char('\n'))) {
         if (line.trimmed() == QLatin1String(kMovementSourceMark))
             out += source;
         else
@@ -523,19 +522,37 @@ QString buildSaldoFinal()
 }
 
 // Dates travel without a time of day.
-QVariant dateParam(const QDate& d)
+QVariant dateParam(const QDate &d)
 {
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
 } // namespace
 
-QString qEmpresaLocalSql() { return statementText(kEmpresaLocal); }
-QString qryEmpresaSql() { return statementText(kEmpresa); }
-QString pesquisaEmpresaSql() { return statementText(kPesquisaEmpresa); }
-QString pesquisaEspecieSql() { return statementText(kPesquisaEspecie); }
-QString qRelatorioSql() { return statementText(kRelatorio); }
-QString qSaldoSql() { return statementText(kSaldo); }
+QString qEmpresaLocalSql()
+{
+    return statementText(kEmpresaLocal);
+}
+QString qryEmpresaSql()
+{
+    return statementText(kEmpresa);
+}
+QString pesquisaEmpresaSql()
+{
+    return statementText(kPesquisaEmpresa);
+}
+QString pesquisaEspecieSql()
+{
+    return statementText(kPesquisaEspecie);
+}
+QString qRelatorioSql()
+{
+    return statementText(kRelatorio);
+}
+QString qSaldoSql()
+{
+    return statementText(kSaldo);
+}
 
 QString qSaldoFinalSql()
 {
@@ -543,7 +560,7 @@ QString qSaldoFinalSql()
     return text;
 }
 
-StatementParams relatorioParams(const ReportParameters& p)
+StatementParams relatorioParams(const ReportParameters &p)
 {
     return {
         {QStringLiteral("data_inicial"), dateParam(p.dataInicial)},
@@ -555,7 +572,7 @@ StatementParams relatorioParams(const ReportParameters& p)
     };
 }
 
-StatementParams saldoParams(const ReportParameters& p, int quinzena)
+StatementParams saldoParams(const ReportParameters &p, int quinzena)
 {
     return {
         {QStringLiteral("data_inicial"), dateParam(p.dataInicial)},
@@ -565,14 +582,14 @@ StatementParams saldoParams(const ReportParameters& p, int quinzena)
     };
 }
 
-StatementParams saldoFinalParams(const ReportParameters& p, int quinzena)
+StatementParams saldoFinalParams(const ReportParameters &p, int quinzena)
 {
     StatementParams params = relatorioParams(p);
     params.append({QStringLiteral("quinzena"), QVariant(quinzena)});
     return params;
 }
 
-int blockCount(const QDate& dataInicial, const QDate& dataFinal)
+int blockCount(const QDate &dataInicial, const QDate &dataFinal)
 {
     if (!dataInicial.isValid() || !dataFinal.isValid() || dataFinal < dataInicial)
         return 0;

@@ -13,7 +13,8 @@ namespace reports {
 using StatementParams = QList<QPair<QString, QVariant>>;
 
 /// Values of the report window that the report statements read.
-struct ReportParameters {
+struct ReportParameters
+{
     QDate dataInicial;       ///< start of the period
     QDate dataFinal;         ///< end of the period
     QDate dataBase;          ///< movements dated after it are left out
@@ -39,13 +40,13 @@ QString qSaldoSql();
 QString qSaldoFinalSql();
 
 /// Parameters of `Q_Relatorio`.
-StatementParams relatorioParams(const ReportParameters& p);
+StatementParams relatorioParams(const ReportParameters &p);
 /// Parameters of `Q_Saldo` for block `quinzena`.
-StatementParams saldoParams(const ReportParameters& p, int quinzena);
+StatementParams saldoParams(const ReportParameters &p, int quinzena);
 /// Parameters of `Q_SaldoFinal` for block `quinzena`.
-StatementParams saldoFinalParams(const ReportParameters& p, int quinzena);
+StatementParams saldoFinalParams(const ReportParameters &p, int quinzena);
 
 /// Number of fifteen-day blocks the period spans (0 when the period is invalid).
-int blockCount(const QDate& dataInicial, const QDate& dataFinal);
+int blockCount(const QDate &dataInicial, const QDate &dataFinal);
 
 } // namespace reports

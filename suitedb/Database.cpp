@@ -4,18 +4,15 @@
 #include "suitedb/Session_p.h"
 #include "suitedb/Values_p.h"
 
-#include <sqlite3.h>
-
 #include <QAtomicInteger>
 #include <QCoreApplication>
-#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
-
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -23,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,11 +29,11 @@ namespace suitedb {
 namespace {
 
 constexpr int kHashIterations = 20000;
-const char* kSettingsFile = "suitedb.ini";
+const char *kSettingsFile = "suitedb.ini";
 
 std::atomic<quint64> g_hashIterations{0};
 
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
+QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
     g_hashIterations += quint64(std::max(iterations, 1));
     // PBKDF2-HMAC-SHA256, one block (32 bytes).
@@ -67,12 +65,12 @@ QString randomSecret()
 QByteArray randomSalt()
 {
     QByteArray salt(16, Qt::Uninitialized);
-    for (auto& b : salt)
+    for (auto &b : salt)
         b = char(QRandomGenerator::system()->bounded(256));
     return salt;
 }
 
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
         return false;
@@ -82,9 +80,9 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
-const QHash<QString, const char*>& envOverrides()
+const QHash<QString, const char *> &envOverrides()
 {
-    static const QHash<QString, const char*> env = {
+    static const QHash<QString, const char *> env = {
         {QStringLiteral("admin_user"), "SUITEDB_ADMIN_USER"},
         {QStringLiteral("admin_password"), "SUITEDB_ADMIN_PASSWORD"},
         {QStringLiteral("role_password"), "SUITEDB_ROLE_PASSWORD"},
@@ -98,7 +96,7 @@ struct Database::Private
 {
     QString folder;
     QString memoryId;
-    sqlite3* db = nullptr;
+    sqlite3 *db = nullptr;
     QHash<QString, QString> settings;
     // Why the settings file cannot be used ("settings file X is missing"); empty when it can.
     QString settingsProblem;
@@ -110,12 +108,16 @@ namespace {
 // Prefix of the settings entries that keep the passwords of users other than the administrator.
 const QString kUserPasswords = QStringLiteral("passwords/");
 
-QString osError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString osError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // A new file that must not exist yet: never follows a link, never replaces anything.
-void createOwnerOnlyFile(const QString& path)
+void createOwnerOnlyFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Error(20001, QStringLiteral("cannot create %1: %2").arg(path, osError(errno)));
     ::close(fd);
@@ -123,18 +125,20 @@ void createOwnerOnlyFile(const QString& path)
 
 // Reads the settings file of a folder database. Returns the reason it cannot be used, or an empty
 // string with *values filled.
-QString readSettingsFile(const QString& file, QHash<QString, QString>* values)
+QString readSettingsFile(const QString &file, QHash<QString, QString> *values)
 {
     const QFileInfo info(file);
     if (!info.exists())
         return QStringLiteral("settings file %1 is missing").arg(file);
     if (!info.isFile())
         return QStringLiteral("settings file %1 is not a regular file").arg(file);
-    if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+    if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                              QFileDevice::WriteOther)) {
         // It holds passwords: one that other users may read is not trusted with them.
         qWarning("suitedb: ignoring the settings file %s: it must be readable by its owner only (chmod 600)",
                  qPrintable(file));
-        return QStringLiteral("settings file %1 is open to other users; make it owner-only (chmod 600)").arg(file);
+        return QStringLiteral("settings file %1 is open to other users; make it owner-only (chmod 600)")
+            .arg(file);
     }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -154,9 +158,9 @@ QString readSettingsFile(const QString& file, QHash<QString, QString>* values)
     QSettings ini(file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return QStringLiteral("settings file %1 is garbled").arg(file);
-    for (const auto& k : ini.allKeys())
+    for (const auto &k : ini.allKeys())
         values->insert(k, ini.value(k).toString());
-    for (const char* required : {"admin_user", "admin_password"})
+    for (const char *required : {"admin_user", "admin_password"})
         if (values->value(QLatin1String(required)).isEmpty())
             return QStringLiteral("settings file %1 holds no %2").arg(file, QLatin1String(required));
     return {};
@@ -164,10 +168,11 @@ QString readSettingsFile(const QString& file, QHash<QString, QString>* values)
 
 } // namespace
 
-const QStringList& Database::schemaNames()
+const QStringList &Database::schemaNames()
 {
-    static const QStringList names = {QStringLiteral("zelto"), QStringLiteral("zelto_fis"), QStringLiteral("zelto_fin"),
-                                      QStringLiteral("zelto_ger"), QStringLiteral("zelto_mat")};
+    static const QStringList names = {QStringLiteral("zelto"), QStringLiteral("zelto_fis"),
+                                      QStringLiteral("zelto_fin"), QStringLiteral("zelto_ger"),
+                                      QStringLiteral("zelto_mat")};
     return names;
 }
 
@@ -182,25 +187,26 @@ Database::~Database()
         sqlite3_close_v2(d->db);
 }
 
-QString Database::schemaUri(const QString& schema) const
+QString Database::schemaUri(const QString &schema) const
 {
     if (!d->memoryId.isEmpty())
         return QStringLiteral("file:/suitedb-%1-%2?vfs=memdb").arg(d->memoryId, schema);
     return QUrl::fromLocalFile(QDir(d->folder).filePath(schema + QStringLiteral(".db"))).toString();
 }
 
-static sqlite3* openConnection(const Database& db)
+static sqlite3 *openConnection(const Database &db)
 {
-    sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &h,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
         throw Error(12154, QStringLiteral("cannot open the database connection"));
     }
     sqlite3_busy_timeout(h, 10000);
     sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 12);
-    for (const auto& schema : Database::schemaNames()) {
-        sqlite3_stmt* st = nullptr;
+    for (const auto &schema : Database::schemaNames()) {
+        sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(h, "ATTACH DATABASE ? AS ?", -1, &st, nullptr);
         const QByteArray uri = db.schemaUri(schema).toUtf8();
         const QByteArray name = schema.toUtf8();
@@ -213,31 +219,33 @@ static sqlite3* openConnection(const Database& db)
             sqlite3_close_v2(h);
             if (db.isInMemory())
                 throw e;
-            throw Error(e.oraCode(), QStringLiteral("%1 (%2)").arg(e.message(), QDir(db.folder()).filePath(schema + QStringLiteral(".db"))));
+            throw Error(e.oraCode(),
+                        QStringLiteral("%1 (%2)").arg(
+                            e.message(), QDir(db.folder()).filePath(schema + QStringLiteral(".db"))));
         }
     }
     return h;
 }
 
-static void runSchemaScripts(sqlite3* h)
+static void runSchemaScripts(sqlite3 *h)
 {
     QDir dir(QStringLiteral(":/suitedb/schema"));
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         throw Error(20000, QStringLiteral("no schema scripts are embedded"));
-    for (const auto& f : files) {
+    for (const auto &f : files) {
         QFile file(dir.filePath(f));
         if (!file.open(QIODevice::ReadOnly))
             throw Error(20000, QStringLiteral("cannot read schema script %1").arg(f));
         try {
             execRaw(h, QString::fromUtf8(file.readAll()));
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             throw Error(e.oraCode(), QStringLiteral("%1 (in schema script %2)").arg(e.message(), f));
         }
     }
 }
 
-static void initialise(Database& db, sqlite3* h)
+static void initialise(Database &db, sqlite3 *h)
 {
     execRaw(h, QStringLiteral("BEGIN"));
     try {
@@ -252,7 +260,8 @@ static void initialise(Database& db, sqlite3* h)
     db.setRolePassword(QStringLiteral("ZELTO_USER"), db.setting(QStringLiteral("role_password")));
 }
 
-std::shared_ptr<Database> Database::create(const QString& folder, const std::function<void(Database&)>& populate)
+std::shared_ptr<Database> Database::create(const QString &folder,
+                                           const std::function<void(Database &)> &populate)
 {
     if (folder.isEmpty())
         throw Error(20001, QStringLiteral("no database folder given"));
@@ -261,14 +270,19 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
     struct stat st;
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
-            throw Error(20001, QStringLiteral("cannot create the database in %1: it exists and is not a folder").arg(target));
+            throw Error(20001,
+                        QStringLiteral("cannot create the database in %1: it exists and is not a folder")
+                            .arg(target));
         const QDir dir(target);
-        for (const auto& s : schemaNames())
-            if (QFileInfo(dir.filePath(s + QStringLiteral(".db"))).exists() || QFileInfo(dir.filePath(s + QStringLiteral(".db"))).isSymLink())
+        for (const auto &s : schemaNames())
+            if (QFileInfo(dir.filePath(s + QStringLiteral(".db"))).exists() ||
+                QFileInfo(dir.filePath(s + QStringLiteral(".db"))).isSymLink())
                 throw Error(1543, QStringLiteral("a database already exists in %1").arg(target));
-        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (!entries.isEmpty())
-            throw Error(20001, QStringLiteral("cannot create the database in %1: the folder is not empty (it holds %2)")
+            throw Error(20001, QStringLiteral(
+                                   "cannot create the database in %1: the folder is not empty (it holds %2)")
                                    .arg(target, entries.first()));
         replaceEmptyFolder = true;
     }
@@ -280,7 +294,8 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
     // been planted, and the rename below puts the finished database in place in one step.
     QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.suitedb-new-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
-        throw Error(20001, QStringLiteral("cannot create the database folder in %1: %2").arg(parent, osError(errno)));
+        throw Error(
+            20001, QStringLiteral("cannot create the database folder in %1: %2").arg(parent, osError(errno)));
     const QString building = QFile::decodeName(pattern);
     try {
         {
@@ -293,18 +308,21 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
             createOwnerOnlyFile(file);
             {
                 QSettings ini(file, QSettings::IniFormat);
-                ini.setValue(QStringLiteral("admin_user"), qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
-                ini.setValue(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
-                ini.setValue(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
+                ini.setValue(QStringLiteral("admin_user"),
+                             qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
+                ini.setValue(QStringLiteral("admin_password"),
+                             qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
+                ini.setValue(QStringLiteral("role_password"),
+                             qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
                 ini.sync();
                 if (ini.status() != QSettings::NoError)
                     throw Error(20001, QStringLiteral("cannot write %1").arg(file));
-                for (const auto& k : ini.allKeys())
+                for (const auto &k : ini.allKeys())
                     db->d->settings.insert(k, ini.value(k).toString());
             }
             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             // SQLite gives a database's journal the permissions of its file.
-            for (const auto& s : schemaNames())
+            for (const auto &s : schemaNames())
                 createOwnerOnlyFile(dir.filePath(s + QStringLiteral(".db")));
 
             db->d->db = openConnection(*db);
@@ -313,7 +331,8 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
                 populate(*db);
         } // every connection to the files is closed here
         if (replaceEmptyFolder && ::rmdir(QFile::encodeName(target).constData()) != 0)
-            throw Error(20001, QStringLiteral("cannot create the database in %1: %2").arg(target, osError(errno)));
+            throw Error(20001,
+                        QStringLiteral("cannot create the database in %1: %2").arg(target, osError(errno)));
         const QByteArray to = QFile::encodeName(target);
         int moved = ::renameat2(AT_FDCWD, pattern.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -326,8 +345,9 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
                 moved = ::rename(pattern.constData(), to.constData());
         }
         if (moved != 0)
-            throw Error(errno == EEXIST ? 1543 : 20001,
-                        QStringLiteral("cannot put the database in place at %1: %2").arg(target, osError(errno)));
+            throw Error(
+                errno == EEXIST ? 1543 : 20001,
+                QStringLiteral("cannot put the database in place at %1: %2").arg(target, osError(errno)));
     } catch (...) {
         QDir(building).removeRecursively();
         throw;
@@ -335,29 +355,35 @@ std::shared_ptr<Database> Database::create(const QString& folder, const std::fun
     return open(target);
 }
 
-std::shared_ptr<Database> Database::open(const QString& folder)
+std::shared_ptr<Database> Database::open(const QString &folder)
 {
     QDir dir(folder);
-    for (const auto& s : schemaNames()) {
+    for (const auto &s : schemaNames()) {
         const QFileInfo file(dir.filePath(s + QStringLiteral(".db")));
         if (!file.exists())
             throw Error(12154, QStringLiteral("no suite database in %1 (missing %2.db)").arg(folder, s));
         if (!file.isFile())
-            throw Error(20001, QStringLiteral("incomplete suite database: %1 is not a regular file").arg(file.filePath()));
+            throw Error(
+                20001,
+                QStringLiteral("incomplete suite database: %1 is not a regular file").arg(file.filePath()));
         if (file.size() == 0)
-            throw Error(20001, QStringLiteral("incomplete suite database: %1 is empty (0 bytes)").arg(file.filePath()));
+            throw Error(
+                20001,
+                QStringLiteral("incomplete suite database: %1 is empty (0 bytes)").arg(file.filePath()));
     }
     std::shared_ptr<Database> db(new Database);
     db->d->folder = dir.absolutePath();
     db->d->settingsProblem = readSettingsFile(dir.filePath(QLatin1String(kSettingsFile)), &db->d->settings);
     db->d->db = openConnection(*db);
     // Every schema's file must be a database that holds its schema.
-    for (const auto& s : schemaNames()) {
+    for (const auto &s : schemaNames()) {
         const QString file = dir.filePath(s + QStringLiteral(".db"));
         QList<QVariantList> tables;
         try {
-            tables = queryRaw(db->d->db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table'").arg(s));
-        } catch (const Error& e) {
+            tables =
+                queryRaw(db->d->db,
+                         QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table'").arg(s));
+        } catch (const Error &e) {
             throw Error(e.oraCode(), QStringLiteral("%1 (%2)").arg(e.message(), file));
         }
         if (tables.value(0).value(0).toLongLong() == 0)
@@ -371,18 +397,27 @@ std::shared_ptr<Database> Database::createInMemory()
     static QAtomicInteger<quint64> counter;
     std::shared_ptr<Database> db(new Database);
     db->d->memoryId = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    db->d->settings.insert(QStringLiteral("admin_user"), qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
-    db->d->settings.insert(QStringLiteral("admin_password"), qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
-    db->d->settings.insert(QStringLiteral("role_password"), qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
+    db->d->settings.insert(QStringLiteral("admin_user"),
+                           qEnvironmentVariable("SUITEDB_ADMIN_USER", QStringLiteral("ADMIN")).toUpper());
+    db->d->settings.insert(QStringLiteral("admin_password"),
+                           qEnvironmentVariable("SUITEDB_ADMIN_PASSWORD", randomSecret()));
+    db->d->settings.insert(QStringLiteral("role_password"),
+                           qEnvironmentVariable("SUITEDB_ROLE_PASSWORD", randomSecret()));
     db->d->db = openConnection(*db);
     initialise(*db, db->d->db);
     return db;
 }
 
-QString Database::folder() const { return d->folder; }
-bool Database::isInMemory() const { return !d->memoryId.isEmpty(); }
+QString Database::folder() const
+{
+    return d->folder;
+}
+bool Database::isInMemory() const
+{
+    return !d->memoryId.isEmpty();
+}
 
-QString Database::setting(const QString& key) const
+QString Database::setting(const QString &key) const
 {
     const auto env = envOverrides().value(key);
     if (env && qEnvironmentVariableIsSet(env))
@@ -392,14 +427,14 @@ QString Database::setting(const QString& key) const
     return d->settings.value(key);
 }
 
-QString Database::userPassword(const QString& user) const
+QString Database::userPassword(const QString &user) const
 {
     if (user.compare(setting(QStringLiteral("admin_user")), Qt::CaseInsensitive) == 0)
         return setting(QStringLiteral("admin_password"));
     return setting(kUserPasswords + user.toUpper());
 }
 
-void Database::addUserWithKeptPassword(const QString& name, bool allCompanies)
+void Database::addUserWithKeptPassword(const QString &name, bool allCompanies)
 {
     const QString password = randomSecret();
     const QString key = kUserPasswords + name.toUpper();
@@ -418,41 +453,49 @@ void Database::addUserWithKeptPassword(const QString& name, bool allCompanies)
     addUser(name, password, allCompanies);
 }
 
-static void storeSecret(sqlite3* h, const QString& table, const QString& name, const QString& password, const QString& extraCols,
-                        const QVariantList& extraValues)
+static void storeSecret(sqlite3 *h, const QString &table, const QString &name, const QString &password,
+                        const QString &extraCols, const QVariantList &extraValues)
 {
     const QByteArray salt = randomSalt();
     const QByteArray hash = pbkdf2(password.toUtf8(), salt, kHashIterations);
-    QVariantList values{name.toUpper(), QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), kHashIterations};
+    QVariantList values{name.toUpper(), QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()),
+                        kHashIterations};
     values += extraValues;
     QString placeholders = QStringLiteral("?, ?, ?, ?");
     for (int i = 0; i < extraValues.size(); ++i)
         placeholders += QStringLiteral(", ?");
-    queryRaw(h, QStringLiteral("INSERT OR REPLACE INTO zelto.%1 (nome, salt, senha_hash, iteracoes%2) VALUES (%3)")
-                    .arg(table, extraCols, placeholders),
-             values);
+    queryRaw(
+        h,
+        QStringLiteral("INSERT OR REPLACE INTO zelto.%1 (nome, salt, senha_hash, iteracoes%2) VALUES (%3)")
+            .arg(table, extraCols, placeholders),
+        values);
 }
 
-void Database::addUser(const QString& name, const QString& password, bool allCompanies)
+void Database::addUser(const QString &name, const QString &password, bool allCompanies)
 {
-    storeSecret(d->db, QStringLiteral("usuario"), name, password, QStringLiteral(", todas_empresas"), {allCompanies ? 1 : 0});
+    storeSecret(d->db, QStringLiteral("usuario"), name, password, QStringLiteral(", todas_empresas"),
+                {allCompanies ? 1 : 0});
 }
 
-void Database::grantCompany(const QString& user, qint64 companyCode)
+void Database::grantCompany(const QString &user, qint64 companyCode)
 {
-    queryRaw(d->db, QStringLiteral("INSERT OR IGNORE INTO zelto.usuario_empresa (nome_usuario, codigo_empresa) VALUES (?, ?)"),
+    queryRaw(d->db,
+             QStringLiteral(
+                 "INSERT OR IGNORE INTO zelto.usuario_empresa (nome_usuario, codigo_empresa) VALUES (?, ?)"),
              {user.toUpper(), companyCode});
 }
 
-void Database::setRolePassword(const QString& role, const QString& password)
+void Database::setRolePassword(const QString &role, const QString &password)
 {
     storeSecret(d->db, QStringLiteral("papel"), role, password, QString(), {});
 }
 
-static bool checkSecret(sqlite3* h, const QString& table, const QString& name, const QString& password, bool* exists)
+static bool checkSecret(sqlite3 *h, const QString &table, const QString &name, const QString &password,
+                        bool *exists)
 {
-    const auto rows = queryRaw(h, QStringLiteral("SELECT salt, senha_hash, iteracoes FROM zelto.%1 WHERE nome = ?").arg(table),
-                               {name.toUpper()});
+    const auto rows = queryRaw(
+        h, QStringLiteral("SELECT salt, senha_hash, iteracoes FROM zelto.%1 WHERE nome = ?").arg(table),
+        {name.toUpper()});
     *exists = !rows.isEmpty();
     if (rows.isEmpty()) {
         // The same work as for a known name, so that the answer's timing does not tell which
@@ -466,20 +509,26 @@ static bool checkSecret(sqlite3* h, const QString& table, const QString& name, c
     return constantTimeEquals(pbkdf2(password.toUtf8(), salt, rows[0][2].toInt()), stored);
 }
 
-bool Database::checkUserPassword(const QString& user, const QString& password) const
+bool Database::checkUserPassword(const QString &user, const QString &password) const
 {
     bool exists = false;
     return checkSecret(d->db, QStringLiteral("usuario"), user, password, &exists);
 }
 
-bool Database::checkRolePassword(const QString& role, const QString& password) const
+bool Database::checkRolePassword(const QString &role, const QString &password) const
 {
     bool exists = false;
     return checkSecret(d->db, QStringLiteral("papel"), role, password, &exists);
 }
 
-qint64 Database::clockOffsetSeconds() const { return d->clockOffset; }
-void Database::setClockOffsetSeconds(qint64 seconds) { d->clockOffset = seconds; }
+qint64 Database::clockOffsetSeconds() const
+{
+    return d->clockOffset;
+}
+void Database::setClockOffsetSeconds(qint64 seconds)
+{
+    d->clockOffset = seconds;
+}
 
 QDateTime Database::serverNow() const
 {
@@ -491,10 +540,11 @@ QDateTime Database::serverNow() const
 QList<QPair<QString, qint64>> Database::tableRowCounts() const
 {
     QList<QPair<QString, qint64>> out;
-    for (const auto& schema : schemaNames()) {
+    for (const auto &schema : schemaNames()) {
         const auto tables = queryRaw(
-            d->db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
-        for (const auto& row : tables) {
+            d->db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
+                       .arg(schema));
+        for (const auto &row : tables) {
             const QString t = row[0].toString();
             const auto n = queryRaw(d->db, QStringLiteral("SELECT count(*) FROM %1.\"%2\"").arg(schema, t));
             out.append({schema + QLatin1Char('.') + t, n[0][0].toLongLong()});
@@ -503,15 +553,24 @@ QList<QPair<QString, qint64>> Database::tableRowCounts() const
     return out;
 }
 
-void Database::executeRaw(const QString& sqliteSql) { execRaw(d->db, sqliteSql); }
+void Database::executeRaw(const QString &sqliteSql)
+{
+    execRaw(d->db, sqliteSql);
+}
 
-sqlite3* Database::rawHandle() const { return d->db; }
+sqlite3 *Database::rawHandle() const
+{
+    return d->db;
+}
 
 // ---- helpers shared by the stand-in --------------------------------------------------------
 
-quint64 passwordHashIterations() { return g_hashIterations; }
+quint64 passwordHashIterations()
+{
+    return g_hashIterations;
+}
 
-Error errorFromSqlite(sqlite3* db, int rc)
+Error errorFromSqlite(sqlite3 *db, int rc)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     if (msg.startsWith(QLatin1String("ORA-")))
@@ -522,12 +581,15 @@ Error errorFromSqlite(sqlite3* db, int rc)
         return Error(904, QStringLiteral("\"%1\": invalid identifier").arg(msg.mid(16).toUpper()));
     if (msg.startsWith(QLatin1String("no such function: ")))
         return Error(904, QStringLiteral("\"%1\": invalid identifier").arg(msg.mid(18).toUpper()));
-    if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY")))
-        return Error(1, QStringLiteral("unique constraint (%1) violated").arg(msg.section(QLatin1String(": "), 1).toUpper()));
+    if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) ||
+        msg.startsWith(QLatin1String("PRIMARY KEY")))
+        return Error(1, QStringLiteral("unique constraint (%1) violated")
+                            .arg(msg.section(QLatin1String(": "), 1).toUpper()));
     if (msg.startsWith(QLatin1String("NOT NULL constraint failed: ")))
         return Error(1400, QStringLiteral("cannot insert NULL into (%1)").arg(msg.mid(28).toUpper()));
     // SQLite's parser and expression depth limits: Oracle's code for an expression nested too deeply.
-    if (msg == QLatin1String("parser stack overflow") || msg.startsWith(QLatin1String("Expression tree is too large")))
+    if (msg == QLatin1String("parser stack overflow") ||
+        msg.startsWith(QLatin1String("Expression tree is too large")))
         return Error(3095, QStringLiteral("expression level is too deep"));
     if (msg.startsWith(QLatin1String("FOREIGN KEY")))
         return Error(2291, QStringLiteral("integrity constraint violated - parent key not found"));
@@ -550,18 +612,22 @@ Error errorFromSqlite(sqlite3* db, int rc)
     case SQLITE_IOERR: {
         // The last error of each attached file tells a disk that is full (or a file at its size
         // limit) from other I/O failures, and which file it was.
-        for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
             int error = 0;
             if (sqlite3_file_control(db, name, SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK || !error)
                 continue;
             const QString file = QString::fromUtf8(sqlite3_db_filename(db, name));
             if (error == ENOSPC || error == EFBIG || error == EDQUOT)
-                return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1: %2)").arg(file, osError(error)));
-            return Error(1115, QStringLiteral("I/O error on the database file %1: %2").arg(file, osError(error)));
+                return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1: %2)")
+                                       .arg(file, osError(error)));
+            return Error(1115,
+                         QStringLiteral("I/O error on the database file %1: %2").arg(file, osError(error)));
         }
         const int error = sqlite3_system_errno(db);
         if (error == ENOSPC || error == EFBIG || error == EDQUOT)
-            return Error(1653, QStringLiteral("unable to extend the database: the disk is full (%1)").arg(osError(error)));
+            return Error(
+                1653,
+                QStringLiteral("unable to extend the database: the disk is full (%1)").arg(osError(error)));
         return Error(1115, QStringLiteral("I/O error on the database file: %1%2")
                                .arg(msg, error ? QStringLiteral(" (%1)").arg(osError(error)) : QString()));
     }
@@ -571,9 +637,9 @@ Error errorFromSqlite(sqlite3* db, int rc)
     return Error(600, QStringLiteral("internal error code, arguments: [%1]").arg(msg));
 }
 
-void execRaw(sqlite3* db, const QString& sql)
+void execRaw(sqlite3 *db, const QString &sql)
 {
-    char* err = nullptr;
+    char *err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         sqlite3_free(err);
@@ -581,17 +647,22 @@ void execRaw(sqlite3* db, const QString& sql)
     }
 }
 
-static void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+static void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, i);
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
         sqlite3_bind_int64(st, i, v.toLongLong());
         break;
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         sqlite3_bind_double(st, i, v.toDouble());
         break;
     case QMetaType::QByteArray: {
@@ -612,9 +683,9 @@ static void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
-QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList& values)
+QList<QVariantList> queryRaw(sqlite3 *db, const QString &sql, const QVariantList &values)
 {
-    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
     if (rc != SQLITE_OK)
         throw errorFromSqlite(db, rc);
@@ -625,14 +696,22 @@ QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(st, c))); break;
-            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_INTEGER:
+                row << QVariant(qint64(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
             case SQLITE_BLOB:
-                row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+                row << QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
+                                           sqlite3_column_bytes(st, c)));
                 break;
             default:
-                row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                  sqlite3_column_bytes(st, c)));
             }
         }
         rows << row;

@@ -4,17 +4,17 @@
 
 namespace suitedb {
 
-static std::string formatError(int code, const QString& message)
+static std::string formatError(int code, const QString &message)
 {
     return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message).toStdString();
 }
 
-Error::Error(int oraCode, const QString& message)
+Error::Error(int oraCode, const QString &message)
     : std::runtime_error(formatError(oraCode, message)), m_code(oraCode), m_message(message)
 {
 }
 
-Error Error::fromText(const QString& text)
+Error Error::fromText(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^ORA-(\\d{5}): (.*)$"),
                                        QRegularExpression::DotMatchesEverythingOption);

@@ -11,7 +11,7 @@ class Error : public std::runtime_error
 {
 public:
     /// Builds "ORA-<code, five digits>: <message>".
-    Error(int oraCode, const QString& message);
+    Error(int oraCode, const QString &message);
     /// The Oracle error number (942 for "table or view does not exist").
     int oraCode() const { return m_code; }
     /// The message without the "ORA-nnnnn: " prefix.
@@ -20,7 +20,7 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 
     /// Turns a text that starts with "ORA-nnnnn: " back into an Error; other texts become ORA-20000.
-    static Error fromText(const QString& text);
+    static Error fromText(const QString &text);
 
 private:
     int m_code;

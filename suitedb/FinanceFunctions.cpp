@@ -1,8 +1,8 @@
 // zelto_fin.saldo_anterior and zelto_fin.valor_indice, answered from per-connection caches.
 //
 // saldo_anterior(account, day): the account's opening balance (conta_corrente.saldo_inicial) plus
-// its bank movements dated before the start of that day (credit kinds add, every other kind subtracts), in the
-// unit of the account's index. NULL for an unknown account or a NULL argument.
+// its bank movements dated before the start of that day (credit kinds add, every other kind subtracts), in
+// the unit of the account's index. NULL for an unknown account or a NULL argument.
 //
 // valor_indice(index, day): 1 for the home currency (indice.moeda_corrente = 1) and for a NULL
 // index; otherwise the latest quotation (cotacao_indice) on or before that day, NULL when none.
@@ -19,13 +19,11 @@
 #include "suitedb/SubqueryCache.h"
 
 #include <QtGlobal>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
 
@@ -33,27 +31,30 @@ namespace suitedb {
 
 namespace {
 
-struct AccountHistory {
+struct AccountHistory
+{
     bool exists = false;
     qint64 openingCents = 0;
-    std::vector<double> days;       // movement dates, ascending
+    std::vector<double> days;         // movement dates, ascending
     std::vector<qint64> runningCents; // runningCents[i]: sum of the first i movements
 };
 
-struct IndexHistory {
+struct IndexHistory
+{
     bool homeCurrency = false;
     std::vector<double> days;
     std::vector<double> values;
 };
 
-class FinanceCache {
+class FinanceCache
+{
 public:
-    explicit FinanceCache(::sqlite3* db) : m_db(db) {}
+    explicit FinanceCache(::sqlite3 *db) : m_db(db) {}
     ~FinanceCache()
     {
         // Destroyed with its connection: the connection's reusable subqueries go with it.
         forgetSubqueries(m_db);
-        for (sqlite3_stmt* s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
+        for (sqlite3_stmt *s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
             sqlite3_finalize(s);
     }
 
@@ -63,7 +64,7 @@ public:
         auto it = m_accounts.find(account);
         if (it == m_accounts.end())
             it = m_accounts.emplace(account, loadAccount(account)).first;
-        const AccountHistory& h = it->second;
+        const AccountHistory &h = it->second;
         if (!h.exists)
             return std::nullopt;
         const auto pos = std::lower_bound(h.days.begin(), h.days.end(), day) - h.days.begin();
@@ -77,7 +78,7 @@ public:
         auto it = m_indexes.find(index);
         if (it == m_indexes.end())
             it = m_indexes.emplace(index, loadIndex(index)).first;
-        const IndexHistory& h = it->second;
+        const IndexHistory &h = it->second;
         if (h.homeCurrency)
             return 1.0;
         const auto pos = std::lower_bound(h.days.begin(), h.days.end(), before) - h.days.begin();
@@ -86,7 +87,7 @@ public:
         return h.values[size_t(pos - 1)];
     }
 
-    const char* error() const { return m_error.empty() ? nullptr : m_error.c_str(); }
+    const char *error() const { return m_error.empty() ? nullptr : m_error.c_str(); }
     void clearError() { m_error.clear(); }
 
 private:
@@ -96,7 +97,7 @@ private:
         // total_changes with this connection's own writes, committed or not.
         const sqlite3_int64 changes = sqlite3_total_changes64(m_db);
         sqlite3_int64 version = m_version;
-        if (sqlite3_stmt* s = prepare(m_dataVersion, "PRAGMA zelto_fin.data_version")) {
+        if (sqlite3_stmt *s = prepare(m_dataVersion, "PRAGMA zelto_fin.data_version")) {
             if (sqlite3_step(s) == SQLITE_ROW)
                 version = sqlite3_column_int64(s, 0);
             sqlite3_reset(s);
@@ -109,9 +110,10 @@ private:
         }
     }
 
-    sqlite3_stmt* prepare(sqlite3_stmt*& slot, const char* sql)
+    sqlite3_stmt *prepare(sqlite3_stmt *&slot, const char *sql)
     {
-        if (!slot && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+        if (!slot &&
+            sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
             m_error = sqlite3_errmsg(m_db);
             slot = nullptr;
         }
@@ -122,7 +124,7 @@ private:
     {
         AccountHistory h;
         h.runningCents.push_back(0);
-        if (sqlite3_stmt* s = prepare(m_opening, "SELECT saldo_inicial FROM zelto_fin.conta_corrente"
+        if (sqlite3_stmt *s = prepare(m_opening, "SELECT saldo_inicial FROM zelto_fin.conta_corrente"
                                                  " WHERE sequencial_conta_corrente = ?1")) {
             sqlite3_bind_int64(s, 1, account);
             if (sqlite3_step(s) == SQLITE_ROW) {
@@ -133,13 +135,13 @@ private:
         }
         if (!h.exists)
             return h;
-        if (sqlite3_stmt* s = prepare(m_lines,
-                "SELECT m.data, CASE WHEN e.tipo = 'C' THEN m.valor ELSE -m.valor END"
-                "  FROM zelto_fin.movimento_bancario m"
-                "  LEFT JOIN zelto_fin.especie_movimento e"
-                "    ON e.codigo_especie_movimento = m.codigo_especie_movimento"
-                " WHERE m.sequencial_conta_corrente = ?1"
-                " ORDER BY m.data")) {
+        if (sqlite3_stmt *s =
+                prepare(m_lines, "SELECT m.data, CASE WHEN e.tipo = 'C' THEN m.valor ELSE -m.valor END"
+                                 "  FROM zelto_fin.movimento_bancario m"
+                                 "  LEFT JOIN zelto_fin.especie_movimento e"
+                                 "    ON e.codigo_especie_movimento = m.codigo_especie_movimento"
+                                 " WHERE m.sequencial_conta_corrente = ?1"
+                                 " ORDER BY m.data")) {
             sqlite3_bind_int64(s, 1, account);
             qint64 running = 0;
             while (sqlite3_step(s) == SQLITE_ROW) {
@@ -157,7 +159,8 @@ private:
     IndexHistory loadIndex(qint64 index)
     {
         IndexHistory h;
-        if (sqlite3_stmt* s = prepare(m_index, "SELECT moeda_corrente FROM zelto_fin.indice WHERE codigo_indice = ?1")) {
+        if (sqlite3_stmt *s =
+                prepare(m_index, "SELECT moeda_corrente FROM zelto_fin.indice WHERE codigo_indice = ?1")) {
             sqlite3_bind_int64(s, 1, index);
             if (sqlite3_step(s) == SQLITE_ROW)
                 h.homeCurrency = sqlite3_column_int(s, 0) == 1;
@@ -165,7 +168,7 @@ private:
         }
         if (h.homeCurrency)
             return h;
-        if (sqlite3_stmt* s = prepare(m_quotes, "SELECT data, valor FROM zelto_fin.cotacao_indice"
+        if (sqlite3_stmt *s = prepare(m_quotes, "SELECT data, valor FROM zelto_fin.cotacao_indice"
                                                 " WHERE codigo_indice = ?1 ORDER BY data")) {
             sqlite3_bind_int64(s, 1, index);
             while (sqlite3_step(s) == SQLITE_ROW) {
@@ -177,12 +180,12 @@ private:
         return h;
     }
 
-    ::sqlite3* m_db;
-    sqlite3_stmt* m_opening = nullptr;
-    sqlite3_stmt* m_lines = nullptr;
-    sqlite3_stmt* m_index = nullptr;
-    sqlite3_stmt* m_quotes = nullptr;
-    sqlite3_stmt* m_dataVersion = nullptr;
+    ::sqlite3 *m_db;
+    sqlite3_stmt *m_opening = nullptr;
+    sqlite3_stmt *m_lines = nullptr;
+    sqlite3_stmt *m_index = nullptr;
+    sqlite3_stmt *m_quotes = nullptr;
+    sqlite3_stmt *m_dataVersion = nullptr;
     sqlite3_int64 m_changes = -1;
     sqlite3_int64 m_version = -1;
     std::unordered_map<qint64, AccountHistory> m_accounts;
@@ -190,11 +193,14 @@ private:
     std::string m_error;
 };
 
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-
-void resultOrError(sqlite3_context* ctx, FinanceCache* cache, const std::optional<double>& value)
+bool isNull(sqlite3_value *v)
 {
-    if (const char* err = cache->error()) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+void resultOrError(sqlite3_context *ctx, FinanceCache *cache, const std::optional<double> &value)
+{
+    if (const char *err = cache->error()) {
         const Error e(942, QString::fromUtf8(err));
         cache->clearError();
         resultError(ctx, e);
@@ -205,20 +211,21 @@ void resultOrError(sqlite3_context* ctx, FinanceCache* cache, const std::optiona
     }
 }
 
-void saldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
+void saldoAnterior(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto* cache = static_cast<FinanceCache*>(sqlite3_user_data(ctx));
+    auto *cache = static_cast<FinanceCache *>(sqlite3_user_data(ctx));
     if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
-    resultOrError(ctx, cache,
-                  cache->balanceBefore(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1]))));
+    resultOrError(
+        ctx, cache,
+        cache->balanceBefore(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1]))));
 }
 
-void valorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
+void valorIndice(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto* cache = static_cast<FinanceCache*>(sqlite3_user_data(ctx));
+    auto *cache = static_cast<FinanceCache *>(sqlite3_user_data(ctx));
     if (isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
@@ -227,22 +234,24 @@ void valorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, 1.0);
         return;
     }
-    resultOrError(ctx, cache,
-                  cache->indexValue(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1])) + 1));
+    resultOrError(
+        ctx, cache,
+        cache->indexValue(sqlite3_value_int64(argv[0]), std::floor(sqlite3_value_double(argv[1])) + 1));
 }
 
 } // namespace
 
-void registerFinanceFunctions(::sqlite3* db, SessionContext*)
+void registerFinanceFunctions(::sqlite3 *db, SessionContext *)
 {
     // One cache per connection, shared by both functions and destroyed by SQLite with the
     // saldo_anterior registration when the connection closes.
     auto cache = std::make_unique<FinanceCache>(db);
-    FinanceCache* shared = cache.get();
-    sqlite3_create_function_v2(db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, cache.release(), saldoAnterior,
-                               nullptr, nullptr, [](void* p) { std::unique_ptr<FinanceCache>(static_cast<FinanceCache*>(p)); });
-    sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, shared, valorIndice, nullptr, nullptr,
-                               nullptr);
+    FinanceCache *shared = cache.get();
+    sqlite3_create_function_v2(
+        db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, cache.release(), saldoAnterior, nullptr, nullptr,
+        [](void *p) { std::unique_ptr<FinanceCache>(static_cast<FinanceCache *>(p)); });
+    sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, shared, valorIndice, nullptr,
+                               nullptr, nullptr);
 }
 
 } // namespace suitedb

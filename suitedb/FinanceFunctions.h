@@ -10,6 +10,6 @@ struct SessionContext;
 /// Registers ZELTO_FIN.SALDO_ANTERIOR(account, day) and ZELTO_FIN.VALOR_INDICE(index, day)
 /// on a session's connection (SQLite names ZELTO_FIN__SALDO_ANTERIOR, ZELTO_FIN__VALOR_INDICE).
 /// ctx is the session's context (see Session_p.h); it outlives the connection.
-void registerFinanceFunctions(sqlite3* db, SessionContext* ctx);
+void registerFinanceFunctions(sqlite3 *db, SessionContext *ctx);
 
 } // namespace suitedb

@@ -3,45 +3,54 @@
 #include "suitedb/Session_p.h"
 #include "suitedb/Values_p.h"
 
-#include <sqlite3.h>
-
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace suitedb {
 
 namespace {
 
-SessionContext* context(sqlite3_context* c) { return static_cast<SessionContext*>(sqlite3_user_data(c)); }
+SessionContext *context(sqlite3_context *c)
+{
+    return static_cast<SessionContext *>(sqlite3_user_data(c));
+}
 
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-bool isNumeric(sqlite3_value* v)
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+bool isNumeric(sqlite3_value *v)
 {
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-QString text(sqlite3_value* v)
+QString text(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return oracleNumberText(sqlite3_value_double(v));
-    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return oracleNumberText(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return {};
     case SQLITE_BLOB:
         if (const auto w = decodeWideNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v)))
             return w->toText();
         [[fallthrough]];
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
     }
 }
 
 // A number converted to text implicitly (UPPER, LOWER, LIKE, ||, TO_CHAR without a format) is
 // written with the session's decimal separator, as Oracle writes it.
-QString sessionText(sqlite3_context* c, sqlite3_value* v)
+QString sessionText(sqlite3_context *c, sqlite3_value *v)
 {
     QString t = text(v);
     if (isNumeric(v))
@@ -49,7 +58,7 @@ QString sessionText(sqlite3_context* c, sqlite3_value* v)
     return t;
 }
 
-void resultText(sqlite3_context* c, const QString& s)
+void resultText(sqlite3_context *c, const QString &s)
 {
     if (s.isEmpty()) { // Oracle's empty string is NULL
         sqlite3_result_null(c);
@@ -61,7 +70,7 @@ void resultText(sqlite3_context* c, const QString& s)
 
 // A NUMBER result: a whole number as an integer, a value the double holds exactly as a double,
 // anything wider as a tagged blob. Throws ORA-01426 beyond NUMBER's range.
-void resultDecimal(sqlite3_context* c, const Decimal& value)
+void resultDecimal(sqlite3_context *c, const Decimal &value)
 {
     const Decimal v = value.checked();
     if (const auto i = v.toInt64()) {
@@ -78,7 +87,7 @@ void resultDecimal(sqlite3_context* c, const Decimal& value)
     sqlite3_result_blob(c, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
-void resultNumber(sqlite3_context* c, double v)
+void resultNumber(sqlite3_context *c, double v)
 {
     const auto d = Decimal::fromDouble(v);
     if (!d)
@@ -88,11 +97,13 @@ void resultNumber(sqlite3_context* c, double v)
 
 // The exact number a value stands for; text is read with the session's decimal separator.
 // Throws ORA-01722 for text that is no number, ORA-01426 for a non-finite double.
-std::optional<Decimal> decimal(sqlite3_context* c, sqlite3_value* v)
+std::optional<Decimal> decimal(sqlite3_context *c, sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_value_int64(v));
     case SQLITE_FLOAT: {
         const auto d = Decimal::fromDouble(sqlite3_value_double(v));
         if (!d)
@@ -113,7 +124,7 @@ std::optional<Decimal> decimal(sqlite3_context* c, sqlite3_value* v)
 }
 
 // The number as a double, for whole-number arguments (positions, lengths, counts).
-std::optional<double> number(sqlite3_context* c, sqlite3_value* v)
+std::optional<double> number(sqlite3_context *c, sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return double(sqlite3_value_int64(v));
@@ -131,40 +142,50 @@ qint64 whole(double v)
     return qint64(std::clamp(std::trunc(v), -1e15, 1e15));
 }
 
-template <typename F>
-void guarded(sqlite3_context* c, F&& f)
+template <typename F> void guarded(sqlite3_context *c, F &&f)
 {
     try {
         f();
-    } catch (const Error& e) {
+    } catch (const Error &e) {
         resultError(c, e);
     }
 }
 
-#define ORA_FN(name) void name(sqlite3_context* c, int argc, sqlite3_value** argv)
+#define ORA_FN(name) void name(sqlite3_context *c, int argc, sqlite3_value **argv)
 
 ORA_FN(fnToNumber)
 {
     guarded(c, [&] {
         const auto n = decimal(c, argv[0]);
-        if (!n) sqlite3_result_null(c); else resultDecimal(c, *n);
+        if (!n)
+            sqlite3_result_null(c);
+        else
+            resultDecimal(c, *n);
     });
 }
 
-QString sessionDateFormat(SessionContext* ctx)
+QString sessionDateFormat(SessionContext *ctx)
 {
-    return ctx->nls.dateFormat == QLatin1String("dd/MM/yyyy") ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("YYYY-MM-DD");
+    return ctx->nls.dateFormat == QLatin1String("dd/MM/yyyy") ? QStringLiteral("DD/MM/YYYY")
+                                                              : QStringLiteral("YYYY-MM-DD");
 }
 
 ORA_FN(fnToDate)
 {
     guarded(c, [&] {
-        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-        if (isNumeric(argv[0]) && argc == 1) { sqlite3_result_value(c, argv[0]); return; }
+        if (isNull(argv[0])) {
+            sqlite3_result_null(c);
+            return;
+        }
+        if (isNumeric(argv[0]) && argc == 1) {
+            sqlite3_result_value(c, argv[0]);
+            return;
+        }
         if (argc > 1 && !isNull(argv[1])) {
             // An explicit format reads as Oracle reads it, with Oracle's error for each fault.
             const QDate today = dateTimeFromDays(context(c)->statementNow).date();
-            sqlite3_result_double(c, readDate(text(argv[0]), text(argv[1]), today.isValid() ? today : QDate::currentDate()));
+            sqlite3_result_double(
+                c, readDate(text(argv[0]), text(argv[1]), today.isValid() ? today : QDate::currentDate()));
             return;
         }
         // Text converted implicitly reads with the session's format, and also when a time of day
@@ -178,14 +199,20 @@ ORA_FN(fnToDate)
 
 ORA_FN(fnDateText)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-    if (!isNumeric(argv[0])) { sqlite3_result_value(c, argv[0]); return; }
+    if (isNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (!isNumeric(argv[0])) {
+        sqlite3_result_value(c, argv[0]);
+        return;
+    }
     resultText(c, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(context(c))));
 }
 
 // The value of one setting in an NLS parameter text ("NLS_DATE_LANGUAGE = PORTUGUESE");
 // ORA-12702 for any other text.
-QString nlsParameter(const QString& text, const QString& name)
+QString nlsParameter(const QString &text, const QString &name)
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     if (eq < 0 || text.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
@@ -199,9 +226,13 @@ QString nlsParameter(const QString& text, const QString& name)
 ORA_FN(fnToCharDate)
 {
     guarded(c, [&] {
-        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0])) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QString fmt = argc > 1 ? text(argv[1]) : sessionDateFormat(context(c));
-        const QString language = argc > 2 ? nlsParameter(text(argv[2]), QStringLiteral("NLS_DATE_LANGUAGE")) : QString();
+        const QString language =
+            argc > 2 ? nlsParameter(text(argv[2]), QStringLiteral("NLS_DATE_LANGUAGE")) : QString();
         resultText(c, formatDate(checkedDay(sqlite3_value_double(argv[0])), fmt, language));
     });
 }
@@ -209,7 +240,10 @@ ORA_FN(fnToCharDate)
 ORA_FN(fnToChar)
 {
     guarded(c, [&] {
-        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0])) {
+            sqlite3_result_null(c);
+            return;
+        }
         if (argc == 1 || isNull(argv[1])) {
             resultText(c, sessionText(c, argv[0]));
             return;
@@ -234,10 +268,16 @@ ORA_FN(fnToChar)
 ORA_FN(fnToNumberFormat)
 {
     guarded(c, [&] {
-        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0])) {
+            sqlite3_result_null(c);
+            return;
+        }
         if (argc < 2 || isNull(argv[1])) {
             const auto n = decimal(c, argv[0]);
-            if (!n) sqlite3_result_null(c); else resultDecimal(c, *n);
+            if (!n)
+                sqlite3_result_null(c);
+            else
+                resultDecimal(c, *n);
             return;
         }
         NlsSettings nls = context(c)->nls;
@@ -263,7 +303,8 @@ ORA_FN(fnToNumberFormat)
             throw Error(1722, QStringLiteral("invalid number"));
         int digitPlaces = 0;
         for (QChar m : model) {
-            if (m == QLatin1Char('D') || m == QLatin1Char('.') || m == QLatin1Char('V') || m == QLatin1Char('E'))
+            if (m == QLatin1Char('D') || m == QLatin1Char('.') || m == QLatin1Char('V') ||
+                m == QLatin1Char('E'))
                 break;
             if (m == QLatin1Char('9') || m == QLatin1Char('0'))
                 ++digitPlaces;
@@ -280,7 +321,7 @@ ORA_FN(fnConcat)
 }
 
 // Oracle's equality for DECODE: NULL matches NULL; numbers compare by value.
-bool decodeEquals(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b)
+bool decodeEquals(sqlite3_context *c, sqlite3_value *a, sqlite3_value *b)
 {
     const bool an = isNull(a), bn = isNull(b);
     if (an || bn)
@@ -290,12 +331,14 @@ bool decodeEquals(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b)
             return sqlite3_value_int64(a) == sqlite3_value_int64(b);
         return sqlite3_value_double(a) == sqlite3_value_double(b);
     }
-    const bool aw = sqlite3_value_type(a) == SQLITE_BLOB && decodeWideNumber(sqlite3_value_blob(a), sqlite3_value_bytes(a));
-    const bool bw = sqlite3_value_type(b) == SQLITE_BLOB && decodeWideNumber(sqlite3_value_blob(b), sqlite3_value_bytes(b));
+    const bool aw = sqlite3_value_type(a) == SQLITE_BLOB &&
+                    decodeWideNumber(sqlite3_value_blob(a), sqlite3_value_bytes(a));
+    const bool bw = sqlite3_value_type(b) == SQLITE_BLOB &&
+                    decodeWideNumber(sqlite3_value_blob(b), sqlite3_value_bytes(b));
     if ((isNumeric(a) || aw) && (isNumeric(b) || bw))
         return *decimal(c, a) == *decimal(c, b);
     if ((isNumeric(a) || aw) != (isNumeric(b) || bw)) {
-        sqlite3_value* num = (isNumeric(a) || aw) ? a : b;
+        sqlite3_value *num = (isNumeric(a) || aw) ? a : b;
         const auto other = Decimal::parse(text(num == a ? b : a));
         return other && *other == *decimal(c, num);
     }
@@ -323,10 +366,13 @@ ORA_FN(fnDecode)
 // Arithmetic on NUMBER: whole numbers stay in 64 bits while they fit, everything else is
 // computed in decimal.
 template <typename IntOp, typename DecOp>
-void arithmetic(sqlite3_context* c, sqlite3_value** argv, IntOp intOp, DecOp decOp)
+void arithmetic(sqlite3_context *c, sqlite3_value **argv, IntOp intOp, DecOp decOp)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
             long long r = 0;
             if (intOp(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
@@ -340,32 +386,36 @@ void arithmetic(sqlite3_context* c, sqlite3_value** argv, IntOp intOp, DecOp dec
 
 ORA_FN(fnAdd)
 {
-    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_add_overflow(a, b, r); },
-               [](const Decimal& a, const Decimal& b) { return a + b; });
+    arithmetic(
+        c, argv, [](long long a, long long b, long long *r) { return !__builtin_add_overflow(a, b, r); },
+        [](const Decimal &a, const Decimal &b) { return a + b; });
 }
 
 ORA_FN(fnSub)
 {
-    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_sub_overflow(a, b, r); },
-               [](const Decimal& a, const Decimal& b) { return a - b; });
+    arithmetic(
+        c, argv, [](long long a, long long b, long long *r) { return !__builtin_sub_overflow(a, b, r); },
+        [](const Decimal &a, const Decimal &b) { return a - b; });
 }
 
 ORA_FN(fnMul)
 {
-    arithmetic(c, argv, [](long long a, long long b, long long* r) { return !__builtin_mul_overflow(a, b, r); },
-               [](const Decimal& a, const Decimal& b) { return a * b; });
+    arithmetic(
+        c, argv, [](long long a, long long b, long long *r) { return !__builtin_mul_overflow(a, b, r); },
+        [](const Decimal &a, const Decimal &b) { return a * b; });
 }
 
 ORA_FN(fnDiv)
 {
-    arithmetic(c, argv,
-               [](long long a, long long b, long long* r) {
-                   if (b == 0 || (a == LLONG_MIN && b == -1) || a % b != 0)
-                       return false;
-                   *r = a / b;
-                   return true;
-               },
-               [](const Decimal& a, const Decimal& b) { return a / b; });
+    arithmetic(
+        c, argv,
+        [](long long a, long long b, long long *r) {
+            if (b == 0 || (a == LLONG_MIN && b == -1) || a % b != 0)
+                return false;
+            *r = a / b;
+            return true;
+        },
+        [](const Decimal &a, const Decimal &b) { return a / b; });
 }
 
 // ORA_ADDN('+-', a, b, c): a + b - c; NULL when any term is NULL.
@@ -376,7 +426,10 @@ ORA_FN(fnAddN)
         if (signs.size() != argc - 2)
             throw Error(909, QStringLiteral("invalid number of arguments"));
         for (int i = 1; i < argc; ++i)
-            if (isNull(argv[i])) { sqlite3_result_null(c); return; }
+            if (isNull(argv[i])) {
+                sqlite3_result_null(c);
+                return;
+            }
         long long total = 0;
         int i = 1;
         bool whole = true;
@@ -414,7 +467,10 @@ ORA_FN(fnNeg)
             return;
         }
         const auto n = decimal(c, argv[0]);
-        if (!n) sqlite3_result_null(c); else resultDecimal(c, -*n);
+        if (!n)
+            sqlite3_result_null(c);
+        else
+            resultDecimal(c, -*n);
     });
 }
 
@@ -422,11 +478,15 @@ ORA_FN(fnNeg)
 ORA_FN(fnCompare)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
         if (isNumeric(argv[0]) && isNumeric(argv[1])) {
             // Every double here holds an exact decimal: doubles order as their decimals do.
             const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
-            if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+                sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
                 const auto x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
                 sqlite3_result_int(c, x < y ? -1 : (x > y ? 1 : 0));
             } else {
@@ -450,7 +510,7 @@ ORA_FN(fnNumberLiteral)
 }
 
 // ROUND and TRUNC take their second argument as a whole number of places.
-int places(sqlite3_context* c, sqlite3_value* v)
+int places(sqlite3_context *c, sqlite3_value *v)
 {
     return int(std::clamp<qint64>(whole(*number(c, v)), -200, 200));
 }
@@ -459,7 +519,10 @@ ORA_FN(fnTrunc)
 {
     guarded(c, [&] {
         const auto n = decimal(c, argv[0]);
-        if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
+        if (!n || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(c);
+            return;
+        }
         resultDecimal(c, n->truncated(argc > 1 ? places(c, argv[1]) : 0));
     });
 }
@@ -468,7 +531,10 @@ ORA_FN(fnRound)
 {
     guarded(c, [&] {
         const auto n = decimal(c, argv[0]);
-        if (!n || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
+        if (!n || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(c);
+            return;
+        }
         resultDecimal(c, n->rounded(argc > 1 ? places(c, argv[1]) : 0));
     });
 }
@@ -476,20 +542,24 @@ ORA_FN(fnRound)
 // The unit a TRUNC or ROUND of a date works to, from its format model.
 enum class DateUnit { Year, Quarter, Month, YearWeek, IsoWeek, MonthWeek, Day, WeekStart, Hour, Minute };
 
-DateUnit dateUnit(const QString& fmt)
+DateUnit dateUnit(const QString &fmt)
 {
     const QString f = fmt.trimmed().toUpper();
     static const QHash<QString, DateUnit> units = {
-        {QStringLiteral("SYYYY"), DateUnit::Year}, {QStringLiteral("YYYY"), DateUnit::Year}, {QStringLiteral("YEAR"), DateUnit::Year},
-        {QStringLiteral("SYEAR"), DateUnit::Year}, {QStringLiteral("YYY"), DateUnit::Year}, {QStringLiteral("YY"), DateUnit::Year},
-        {QStringLiteral("Y"), DateUnit::Year}, {QStringLiteral("RRRR"), DateUnit::Year}, {QStringLiteral("RR"), DateUnit::Year},
-        {QStringLiteral("IYYY"), DateUnit::Year}, {QStringLiteral("Q"), DateUnit::Quarter},
-        {QStringLiteral("MONTH"), DateUnit::Month}, {QStringLiteral("MON"), DateUnit::Month}, {QStringLiteral("MM"), DateUnit::Month},
-        {QStringLiteral("RM"), DateUnit::Month}, {QStringLiteral("WW"), DateUnit::YearWeek}, {QStringLiteral("IW"), DateUnit::IsoWeek},
-        {QStringLiteral("W"), DateUnit::MonthWeek}, {QStringLiteral("DDD"), DateUnit::Day}, {QStringLiteral("DD"), DateUnit::Day},
-        {QStringLiteral("J"), DateUnit::Day}, {QStringLiteral("DAY"), DateUnit::WeekStart}, {QStringLiteral("DY"), DateUnit::WeekStart},
-        {QStringLiteral("D"), DateUnit::WeekStart}, {QStringLiteral("HH"), DateUnit::Hour}, {QStringLiteral("HH12"), DateUnit::Hour},
-        {QStringLiteral("HH24"), DateUnit::Hour}, {QStringLiteral("MI"), DateUnit::Minute},
+        {QStringLiteral("SYYYY"), DateUnit::Year},   {QStringLiteral("YYYY"), DateUnit::Year},
+        {QStringLiteral("YEAR"), DateUnit::Year},    {QStringLiteral("SYEAR"), DateUnit::Year},
+        {QStringLiteral("YYY"), DateUnit::Year},     {QStringLiteral("YY"), DateUnit::Year},
+        {QStringLiteral("Y"), DateUnit::Year},       {QStringLiteral("RRRR"), DateUnit::Year},
+        {QStringLiteral("RR"), DateUnit::Year},      {QStringLiteral("IYYY"), DateUnit::Year},
+        {QStringLiteral("Q"), DateUnit::Quarter},    {QStringLiteral("MONTH"), DateUnit::Month},
+        {QStringLiteral("MON"), DateUnit::Month},    {QStringLiteral("MM"), DateUnit::Month},
+        {QStringLiteral("RM"), DateUnit::Month},     {QStringLiteral("WW"), DateUnit::YearWeek},
+        {QStringLiteral("IW"), DateUnit::IsoWeek},   {QStringLiteral("W"), DateUnit::MonthWeek},
+        {QStringLiteral("DDD"), DateUnit::Day},      {QStringLiteral("DD"), DateUnit::Day},
+        {QStringLiteral("J"), DateUnit::Day},        {QStringLiteral("DAY"), DateUnit::WeekStart},
+        {QStringLiteral("DY"), DateUnit::WeekStart}, {QStringLiteral("D"), DateUnit::WeekStart},
+        {QStringLiteral("HH"), DateUnit::Hour},      {QStringLiteral("HH12"), DateUnit::Hour},
+        {QStringLiteral("HH24"), DateUnit::Hour},    {QStringLiteral("MI"), DateUnit::Minute},
     };
     const auto it = units.constFind(f);
     if (it == units.constEnd())
@@ -505,16 +575,26 @@ double truncDate(double d, DateUnit unit)
     const QDate day = dt.date();
     const double start = std::floor(d);
     switch (unit) {
-    case DateUnit::Year: return daysFromDate(QDate(day.year(), 1, 1));
-    case DateUnit::Quarter: return daysFromDate(QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1));
-    case DateUnit::Month: return daysFromDate(QDate(day.year(), day.month(), 1));
-    case DateUnit::YearWeek: return start - double((day.dayOfYear() - 1) % 7);
-    case DateUnit::IsoWeek: return start - double(day.dayOfWeek() - 1);
-    case DateUnit::MonthWeek: return start - double((day.day() - 1) % 7);
-    case DateUnit::Day: return start;
-    case DateUnit::WeekStart: return start - double(day.dayOfWeek() % 7);
-    case DateUnit::Hour: return start + dt.time().hour() / 24.0;
-    case DateUnit::Minute: return start + (dt.time().hour() * 60 + dt.time().minute()) / 1440.0;
+    case DateUnit::Year:
+        return daysFromDate(QDate(day.year(), 1, 1));
+    case DateUnit::Quarter:
+        return daysFromDate(QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1));
+    case DateUnit::Month:
+        return daysFromDate(QDate(day.year(), day.month(), 1));
+    case DateUnit::YearWeek:
+        return start - double((day.dayOfYear() - 1) % 7);
+    case DateUnit::IsoWeek:
+        return start - double(day.dayOfWeek() - 1);
+    case DateUnit::MonthWeek:
+        return start - double((day.day() - 1) % 7);
+    case DateUnit::Day:
+        return start;
+    case DateUnit::WeekStart:
+        return start - double(day.dayOfWeek() % 7);
+    case DateUnit::Hour:
+        return start + dt.time().hour() / 24.0;
+    case DateUnit::Minute:
+        return start + (dt.time().hour() * 60 + dt.time().minute()) / 1440.0;
     }
     return start;
 }
@@ -534,23 +614,30 @@ double roundDate(double d, DateUnit unit)
         return daysFromDate(up ? first.addMonths(3) : first);
     }
     case DateUnit::Month:
-        return day.day() >= 16 ? daysFromDate(QDate(day.year(), day.month(), 1).addMonths(1)) : truncDate(d, unit);
+        return day.day() >= 16 ? daysFromDate(QDate(day.year(), day.month(), 1).addMonths(1))
+                               : truncDate(d, unit);
     case DateUnit::YearWeek:
     case DateUnit::IsoWeek:
     case DateUnit::MonthWeek:
     case DateUnit::WeekStart:
         return truncDate(d + 3.5, unit);
-    case DateUnit::Day: return truncDate(d + 0.5, unit);
-    case DateUnit::Hour: return truncDate(d + 1.0 / 48.0, unit);
-    case DateUnit::Minute: return truncDate(d + 1.0 / 2880.0, unit);
+    case DateUnit::Day:
+        return truncDate(d + 0.5, unit);
+    case DateUnit::Hour:
+        return truncDate(d + 1.0 / 48.0, unit);
+    case DateUnit::Minute:
+        return truncDate(d + 1.0 / 2880.0, unit);
     }
     return d;
 }
 
-void dateToUnit(sqlite3_context* c, int argc, sqlite3_value** argv, bool round)
+void dateToUnit(sqlite3_context *c, int argc, sqlite3_value **argv, bool round)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(c);
+            return;
+        }
         const DateUnit unit = argc > 1 ? dateUnit(text(argv[1])) : DateUnit::Day;
         const double d = sqlite3_value_double(argv[0]);
         const double r = checkedDay(round ? roundDate(d, unit) : truncDate(d, unit));
@@ -561,31 +648,53 @@ void dateToUnit(sqlite3_context* c, int argc, sqlite3_value** argv, bool round)
     });
 }
 
-ORA_FN(fnTruncDate) { dateToUnit(c, argc, argv, false); }
-ORA_FN(fnRoundDate) { dateToUnit(c, argc, argv, true); }
+ORA_FN(fnTruncDate)
+{
+    dateToUnit(c, argc, argv, false);
+}
+ORA_FN(fnRoundDate)
+{
+    dateToUnit(c, argc, argv, true);
+}
 
-template <typename F>
-void unaryNumber(sqlite3_context* c, sqlite3_value* v, F f)
+template <typename F> void unaryNumber(sqlite3_context *c, sqlite3_value *v, F f)
 {
     guarded(c, [&] {
         const auto n = decimal(c, v);
-        if (!n) sqlite3_result_null(c); else resultDecimal(c, f(*n));
+        if (!n)
+            sqlite3_result_null(c);
+        else
+            resultDecimal(c, f(*n));
     });
 }
 
-ORA_FN(fnCeil) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.ceil(); }); }
-ORA_FN(fnFloor) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.floor(); }); }
-ORA_FN(fnAbs) { unaryNumber(c, argv[0], [](const Decimal& n) { return n.abs(); }); }
+ORA_FN(fnCeil)
+{
+    unaryNumber(c, argv[0], [](const Decimal &n) { return n.ceil(); });
+}
+ORA_FN(fnFloor)
+{
+    unaryNumber(c, argv[0], [](const Decimal &n) { return n.floor(); });
+}
+ORA_FN(fnAbs)
+{
+    unaryNumber(c, argv[0], [](const Decimal &n) { return n.abs(); });
+}
 ORA_FN(fnSign)
 {
-    unaryNumber(c, argv[0], [](const Decimal& n) { return Decimal::fromInt(n.isZero() ? 0 : (n.isNegative() ? -1 : 1)); });
+    unaryNumber(c, argv[0], [](const Decimal &n) {
+        return Decimal::fromInt(n.isZero() ? 0 : (n.isNegative() ? -1 : 1));
+    });
 }
 
 ORA_FN(fnMod)
 {
     guarded(c, [&] {
         const auto a = decimal(c, argv[0]), b = decimal(c, argv[1]);
-        if (!a || !b) { sqlite3_result_null(c); return; }
+        if (!a || !b) {
+            sqlite3_result_null(c);
+            return;
+        }
         resultDecimal(c, a->mod(*b));
     });
 }
@@ -595,7 +704,10 @@ ORA_FN(fnPower)
 {
     guarded(c, [&] {
         const auto a = decimal(c, argv[0]), b = decimal(c, argv[1]);
-        if (!a || !b) { sqlite3_result_null(c); return; }
+        if (!a || !b) {
+            sqlite3_result_null(c);
+            return;
+        }
         const auto e = b->toInt64();
         if (e && *e >= -1000 && *e <= 1000) {
             Decimal r = Decimal::fromInt(1), base = *a;
@@ -618,25 +730,45 @@ ORA_FN(fnSqrt)
 {
     guarded(c, [&] {
         const auto a = decimal(c, argv[0]);
-        if (!a) { sqlite3_result_null(c); return; }
-        if (a->isNegative()) throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(a->toText()));
+        if (!a) {
+            sqlite3_result_null(c);
+            return;
+        }
+        if (a->isNegative())
+            throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(a->toText()));
         const double r = std::sqrt(a->toDouble());
         // An exact square stays exact.
         const auto root = Decimal::fromDouble(r);
-        if (root && *root * *root == *a) { resultDecimal(c, *root); return; }
+        if (root && *root * *root == *a) {
+            resultDecimal(c, *root);
+            return;
+        }
         resultNumber(c, r);
     });
 }
 
-ORA_FN(fnUpper) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, sessionText(c, argv[0]).toUpper()); }
-ORA_FN(fnLower) { if (isNull(argv[0])) sqlite3_result_null(c); else resultText(c, sessionText(c, argv[0]).toLower()); }
+ORA_FN(fnUpper)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(c);
+    else
+        resultText(c, sessionText(c, argv[0]).toUpper());
+}
+ORA_FN(fnLower)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(c);
+    else
+        resultText(c, sessionText(c, argv[0]).toLower());
+}
 ORA_FN(fnInitcap)
 {
     QString s = text(argv[0]).toLower();
     bool start = true;
-    for (auto& ch : s) {
+    for (auto &ch : s) {
         if (ch.isLetterOrNumber()) {
-            if (start) ch = ch.toUpper();
+            if (start)
+                ch = ch.toUpper();
             start = false;
         } else {
             start = true;
@@ -648,14 +780,25 @@ ORA_FN(fnInitcap)
 ORA_FN(fnSubstr)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QString s = text(argv[0]);
         qint64 pos = whole(*number(c, argv[1]));
-        if (pos == 0) pos = 1;
-        if (pos < 0) pos = s.size() + pos + 1;
-        if (pos < 1 || pos > s.size()) { sqlite3_result_null(c); return; }
+        if (pos == 0)
+            pos = 1;
+        if (pos < 0)
+            pos = s.size() + pos + 1;
+        if (pos < 1 || pos > s.size()) {
+            sqlite3_result_null(c);
+            return;
+        }
         qint64 len = argc > 2 ? whole(*number(c, argv[2])) : s.size();
-        if (len < 1) { sqlite3_result_null(c); return; }
+        if (len < 1) {
+            sqlite3_result_null(c);
+            return;
+        }
         resultText(c, s.mid(pos - 1, len));
     });
 }
@@ -664,24 +807,32 @@ ORA_FN(fnInstr)
 {
     guarded(c, [&] {
         for (int i = 0; i < argc; ++i)
-            if (isNull(argv[i])) { sqlite3_result_null(c); return; }
+            if (isNull(argv[i])) {
+                sqlite3_result_null(c);
+                return;
+            }
         const QString s = text(argv[0]), sub = text(argv[1]);
         qint64 pos = argc > 2 ? whole(*number(c, argv[2])) : 1;
         qint64 occ = argc > 3 ? whole(*number(c, argv[3])) : 1;
-        if (pos == 0 || occ < 1) { sqlite3_result_int64(c, 0); return; }
+        if (pos == 0 || occ < 1) {
+            sqlite3_result_int64(c, 0);
+            return;
+        }
         qint64 found = 0;
         if (pos > 0) {
             qint64 from = pos - 1;
             for (qint64 k = 0; k < occ; ++k) {
                 found = s.indexOf(sub, from);
-                if (found < 0) break;
+                if (found < 0)
+                    break;
                 from = found + 1;
             }
         } else {
             qint64 from = s.size() + pos;
             for (qint64 k = 0; k < occ; ++k) {
                 found = from < 0 ? -1 : s.lastIndexOf(sub, from);
-                if (found < 0) break;
+                if (found < 0)
+                    break;
                 from = found - 1;
             }
         }
@@ -691,13 +842,19 @@ ORA_FN(fnInstr)
 
 ORA_FN(fnLength)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+    if (isNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
     sqlite3_result_int64(c, text(argv[0]).size());
 }
 
 ORA_FN(fnReplace)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+    if (isNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
     QString s = text(argv[0]);
     const QString from = text(argv[1]);
     if (!from.isEmpty())
@@ -705,25 +862,33 @@ ORA_FN(fnReplace)
     resultText(c, s);
 }
 
-QString trimSet(const QString& s, const QString& set, bool left, bool right)
+QString trimSet(const QString &s, const QString &set, bool left, bool right)
 {
     int b = 0, e = int(s.size());
-    if (left) while (b < e && set.contains(s[b])) ++b;
-    if (right) while (e > b && set.contains(s[e - 1])) --e;
+    if (left)
+        while (b < e && set.contains(s[b]))
+            ++b;
+    if (right)
+        while (e > b && set.contains(s[e - 1]))
+            --e;
     return s.mid(b, e - b);
 }
 
-std::optional<double> dayArg(sqlite3_value* v);
+std::optional<double> dayArg(sqlite3_value *v);
 
 // TRIM(LEADING|TRAILING|BOTH c FROM s): c must be one character (ORA-30001).
 ORA_FN(fnTrimSet)
 {
     guarded(c, [&] {
-        if (isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QString mode = text(argv[0]), set = text(argv[2]);
         if (set.size() != 1)
             throw Error(30001, QStringLiteral("trim set should have only one character"));
-        resultText(c, trimSet(text(argv[1]), set, mode != QLatin1String("TRAILING"), mode != QLatin1String("LEADING")));
+        resultText(c, trimSet(text(argv[1]), set, mode != QLatin1String("TRAILING"),
+                              mode != QLatin1String("LEADING")));
     });
 }
 
@@ -731,52 +896,87 @@ ORA_FN(fnExtract)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[1]);
-        if (!d) { sqlite3_result_null(c); return; }
+        if (!d) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QDate day = dateTimeFromDays(*d).date();
         const QString field = text(argv[0]);
-        sqlite3_result_int64(c, field == QLatin1String("YEAR") ? day.year() : field == QLatin1String("MONTH") ? day.month() : day.day());
+        sqlite3_result_int64(c, field == QLatin1String("YEAR")    ? day.year()
+                                : field == QLatin1String("MONTH") ? day.month()
+                                                                  : day.day());
     });
 }
 
-ORA_FN(fnTrim) { resultText(c, trimSet(text(argv[0]), QStringLiteral(" "), true, true)); }
-ORA_FN(fnLtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false)); }
-ORA_FN(fnRtrim) { resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true)); }
+ORA_FN(fnTrim)
+{
+    resultText(c, trimSet(text(argv[0]), QStringLiteral(" "), true, true));
+}
+ORA_FN(fnLtrim)
+{
+    resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false));
+}
+ORA_FN(fnRtrim)
+{
+    resultText(c, trimSet(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true));
+}
 
-void pad(sqlite3_context* c, int argc, sqlite3_value** argv, bool left)
+void pad(sqlite3_context *c, int argc, sqlite3_value **argv, bool left)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QString s = text(argv[0]);
         const qint64 n = whole(*number(c, argv[1]));
         if (n > 32767)
-            throw Error(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+            throw Error(6502,
+                        QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
         const QString fill = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
-        if (n <= 0 || fill.isEmpty()) { sqlite3_result_null(c); return; }
-        if (s.size() >= n) { resultText(c, s.left(n)); return; }
+        if (n <= 0 || fill.isEmpty()) {
+            sqlite3_result_null(c);
+            return;
+        }
+        if (s.size() >= n) {
+            resultText(c, s.left(n));
+            return;
+        }
         QString padding;
-        while (padding.size() < n - s.size()) padding += fill;
+        while (padding.size() < n - s.size())
+            padding += fill;
         padding.truncate(n - s.size());
         resultText(c, left ? padding + s : s + padding);
     });
 }
-ORA_FN(fnLpad) { pad(c, argc, argv, true); }
-ORA_FN(fnRpad) { pad(c, argc, argv, false); }
+ORA_FN(fnLpad)
+{
+    pad(c, argc, argv, true);
+}
+ORA_FN(fnRpad)
+{
+    pad(c, argc, argv, false);
+}
 
 // A DATE argument as its day number; throws ORA-01841 outside the years 1 to 9999.
-std::optional<double> dayArg(sqlite3_value* v)
+std::optional<double> dayArg(sqlite3_value *v)
 {
     if (isNull(v))
         return std::nullopt;
     if (!isNumeric(v))
         throw Error(932, QStringLiteral("inconsistent datatypes: expected DATE got %1")
-                             .arg(sqlite3_value_type(v) == SQLITE_BLOB ? QStringLiteral("BLOB") : QStringLiteral("CHAR")));
+                             .arg(sqlite3_value_type(v) == SQLITE_BLOB ? QStringLiteral("BLOB")
+                                                                       : QStringLiteral("CHAR")));
     return checkedDay(sqlite3_value_double(v));
 }
 
-Decimal secondsOf(double days) { return Decimal::fromInt(std::llround(days * 86400.0)); }
+Decimal secondsOf(double days)
+{
+    return Decimal::fromInt(std::llround(days * 86400.0));
+}
 
 // A DATE result from whole seconds since the epoch; ORA-01841 outside the years 1 to 9999.
-void resultSeconds(sqlite3_context* c, const Decimal& secs)
+void resultSeconds(sqlite3_context *c, const Decimal &secs)
 {
     static const Decimal first = secondsOf(kFirstDay), last = Decimal::fromInt(qint64(2958466) * 86400 - 1);
     if (secs < first || last < secs)
@@ -788,26 +988,38 @@ void resultSeconds(sqlite3_context* c, const Decimal& secs)
         sqlite3_result_double(c, double(s) / 86400.0);
 }
 
-void dateShift(sqlite3_context* c, sqlite3_value** argv, bool subtract)
+void dateShift(sqlite3_context *c, sqlite3_value **argv, bool subtract)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
         const auto n = decimal(c, argv[1]);
-        if (!d || !n) { sqlite3_result_null(c); return; }
+        if (!d || !n) {
+            sqlite3_result_null(c);
+            return;
+        }
         // A date keeps whole seconds: the number of days is taken to the nearest second.
         const Decimal shift = (*n * Decimal::fromInt(86400)).rounded(0);
         resultSeconds(c, subtract ? secondsOf(*d) - shift : secondsOf(*d) + shift);
     });
 }
 
-ORA_FN(fnDateAdd) { dateShift(c, argv, false); }
-ORA_FN(fnDateSub) { dateShift(c, argv, true); }
+ORA_FN(fnDateAdd)
+{
+    dateShift(c, argv, false);
+}
+ORA_FN(fnDateSub)
+{
+    dateShift(c, argv, true);
+}
 
 ORA_FN(fnDateDiff)
 {
     guarded(c, [&] {
         const auto a = dayArg(argv[0]), b = dayArg(argv[1]);
-        if (!a || !b) { sqlite3_result_null(c); return; }
+        if (!a || !b) {
+            sqlite3_result_null(c);
+            return;
+        }
         resultDecimal(c, (secondsOf(*a) - secondsOf(*b)) / Decimal::fromInt(86400));
     });
 }
@@ -817,7 +1029,10 @@ ORA_FN(fnFitNumber)
 {
     guarded(c, [&] {
         const auto n = decimal(c, argv[0]);
-        if (!n) { sqlite3_result_null(c); return; }
+        if (!n) {
+            sqlite3_result_null(c);
+            return;
+        }
         Decimal v = *n;
         const bool hasScale = !isNull(argv[2]);
         const int scale = hasScale ? int(sqlite3_value_int64(argv[2])) : 0;
@@ -826,7 +1041,8 @@ ORA_FN(fnFitNumber)
         if (!isNull(argv[1])) {
             const int precision = int(sqlite3_value_int64(argv[1]));
             if (v.integerDigits() > precision - scale)
-                throw Error(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+                throw Error(1438,
+                            QStringLiteral("value larger than specified precision allowed for this column"));
         }
         resultDecimal(c, v);
     });
@@ -837,14 +1053,22 @@ ORA_FN(fnFitNumber)
 ORA_FN(fnFitText)
 {
     guarded(c, [&] {
-        if (isNull(argv[0])) { sqlite3_result_null(c); return; }
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) { sqlite3_result_value(c, argv[0]); return; }
+        if (isNull(argv[0])) {
+            sqlite3_result_null(c);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+            sqlite3_result_value(c, argv[0]);
+            return;
+        }
         const QString t = text(argv[0]);
         const qint64 max = sqlite3_value_int64(argv[1]);
         const qint64 actual = sqlite3_value_int64(argv[2]) ? t.size() : t.toUtf8().size();
         if (actual > max)
             throw Error(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                   .arg(text(argv[3])).arg(actual).arg(max));
+                                   .arg(text(argv[3]))
+                                   .arg(actual)
+                                   .arg(max));
         if (isNumeric(argv[0]))
             resultText(c, t);
         else
@@ -855,7 +1079,10 @@ ORA_FN(fnFitText)
 ORA_FN(fnAddMonths)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
         const double d = *dayArg(argv[0]);
         const QDateTime dt = dateTimeFromDays(d);
         const QDate day = dt.date();
@@ -872,9 +1099,13 @@ ORA_FN(fnLastDay)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
-        if (!d) { sqlite3_result_null(c); return; }
+        if (!d) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QDate day = dateTimeFromDays(*d).date();
-        sqlite3_result_double(c, daysFromDate(QDate(day.year(), day.month(), day.daysInMonth())) + (*d - std::floor(*d)));
+        sqlite3_result_double(c, daysFromDate(QDate(day.year(), day.month(), day.daysInMonth())) +
+                                     (*d - std::floor(*d)));
     });
 }
 
@@ -884,15 +1115,20 @@ ORA_FN(fnMonthsBetween)
 {
     guarded(c, [&] {
         const auto a = dayArg(argv[0]), b = dayArg(argv[1]);
-        if (!a || !b) { sqlite3_result_null(c); return; }
+        if (!a || !b) {
+            sqlite3_result_null(c);
+            return;
+        }
         const QDate da = dateTimeFromDays(*a).date(), db = dateTimeFromDays(*b).date();
         const qint64 months = qint64(da.year() - db.year()) * 12 + (da.month() - db.month());
         if (da.day() == db.day() || (da.day() == da.daysInMonth() && db.day() == db.daysInMonth())) {
             resultDecimal(c, Decimal::fromInt(months));
             return;
         }
-        const Decimal secondsA = Decimal::fromInt(std::llround((*a - std::floor(*a)) * 86400.0) + qint64(da.day()) * 86400);
-        const Decimal secondsB = Decimal::fromInt(std::llround((*b - std::floor(*b)) * 86400.0) + qint64(db.day()) * 86400);
+        const Decimal secondsA =
+            Decimal::fromInt(std::llround((*a - std::floor(*a)) * 86400.0) + qint64(da.day()) * 86400);
+        const Decimal secondsB =
+            Decimal::fromInt(std::llround((*b - std::floor(*b)) * 86400.0) + qint64(db.day()) * 86400);
         resultDecimal(c, Decimal::fromInt(months) + (secondsA - secondsB) / Decimal::fromInt(31 * 86400));
     });
 }
@@ -901,7 +1137,10 @@ ORA_FN(fnChr)
 {
     guarded(c, [&] {
         const auto n = decimal(c, argv[0]);
-        if (!n) { sqlite3_result_null(c); return; }
+        if (!n) {
+            sqlite3_result_null(c);
+            return;
+        }
         const auto code = n->truncated(0).toInt64();
         if (!code || *code < 0 || *code > 0x10FFFF)
             throw Error(1428, QStringLiteral("argument '%1' is out of range").arg(n->toText()));
@@ -916,10 +1155,17 @@ ORA_FN(fnChr)
 
 ORA_FN(fnAscii)
 {
-    if (isNull(argv[0])) { sqlite3_result_null(c); return; }
+    if (isNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
     const QString t = text(argv[0]);
-    if (t.isEmpty()) { sqlite3_result_null(c); return; }
-    const uint code = t.at(0).isHighSurrogate() && t.size() > 1 ? QChar::surrogateToUcs4(t.at(0), t.at(1)) : t.at(0).unicode();
+    if (t.isEmpty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const uint code = t.at(0).isHighSurrogate() && t.size() > 1 ? QChar::surrogateToUcs4(t.at(0), t.at(1))
+                                                                : t.at(0).unicode();
     sqlite3_result_int64(c, code);
 }
 
@@ -927,7 +1173,10 @@ ORA_FN(fnAscii)
 // disappears when to is shorter.
 ORA_FN(fnTranslate)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) { sqlite3_result_null(c); return; }
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(c);
+        return;
+    }
     const QString s = text(argv[0]), from = text(argv[1]), to = text(argv[2]);
     QString out;
     out.reserve(s.size());
@@ -941,8 +1190,14 @@ ORA_FN(fnTranslate)
     resultText(c, out);
 }
 
-ORA_FN(fnSysdate) { sqlite3_result_double(c, context(c)->statementNow); }
-ORA_FN(fnUser) { resultText(c, context(c)->user); }
+ORA_FN(fnSysdate)
+{
+    sqlite3_result_double(c, context(c)->statementNow);
+}
+ORA_FN(fnUser)
+{
+    resultText(c, context(c)->user);
+}
 
 ORA_FN(fnLevelGuard)
 {
@@ -954,28 +1209,35 @@ ORA_FN(fnLevelGuard)
 }
 
 // Oracle's LIKE: case-sensitive, on characters, with an optional escape character.
-bool likeMatch(const QString& s, int si, const QString& p, int pi, QChar esc, bool hasEsc)
+bool likeMatch(const QString &s, int si, const QString &p, int pi, QChar esc, bool hasEsc)
 {
     while (pi < p.size()) {
         QChar pc = p[pi];
         if (hasEsc && pc == esc) {
             if (pi + 1 >= p.size())
-                throw Error(1424, QStringLiteral("missing or illegal character following the escape character"));
+                throw Error(1424,
+                            QStringLiteral("missing or illegal character following the escape character"));
             pc = p[pi + 1];
-            if (si >= s.size() || s[si] != pc) return false;
+            if (si >= s.size() || s[si] != pc)
+                return false;
             pi += 2;
             ++si;
             continue;
         }
         if (pc == QLatin1Char('%')) {
-            while (pi < p.size() && p[pi] == QLatin1Char('%')) ++pi;
-            if (pi == p.size()) return true;
+            while (pi < p.size() && p[pi] == QLatin1Char('%'))
+                ++pi;
+            if (pi == p.size())
+                return true;
             for (int k = si; k <= s.size(); ++k)
-                if (likeMatch(s, k, p, pi, esc, hasEsc)) return true;
+                if (likeMatch(s, k, p, pi, esc, hasEsc))
+                    return true;
             return false;
         }
-        if (si >= s.size()) return false;
-        if (pc != QLatin1Char('_') && pc != s[si]) return false;
+        if (si >= s.size())
+            return false;
+        if (pc != QLatin1Char('_') && pc != s[si])
+            return false;
         ++pi;
         ++si;
     }
@@ -986,7 +1248,10 @@ ORA_FN(fnLike)
 {
     // SQLite calls like(pattern, value[, escape]).
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) { sqlite3_result_null(c); return; }
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+            sqlite3_result_null(c);
+            return;
+        }
         QChar esc;
         if (argc > 2) {
             const QString e = text(argv[2]);
@@ -994,7 +1259,8 @@ ORA_FN(fnLike)
                 throw Error(1425, QStringLiteral("escape character must be character string of length 1"));
             esc = e[0];
         }
-        sqlite3_result_int(c, likeMatch(sessionText(c, argv[1]), 0, sessionText(c, argv[0]), 0, esc, argc > 2) ? 1 : 0);
+        sqlite3_result_int(
+            c, likeMatch(sessionText(c, argv[1]), 0, sessionText(c, argv[0]), 0, esc, argc > 2) ? 1 : 0);
     });
 }
 
@@ -1004,8 +1270,8 @@ struct DecimalSum
 {
     unsigned char totalBytes[16];
     qint64 count;
-    qint64 intTotal;   // while every value is a whole number that fits
-    bool wholeOnly;    // false once a value is not a 64-bit whole number or the total overflowed
+    qint64 intTotal; // while every value is a whole number that fits
+    bool wholeOnly;  // false once a value is not a 64-bit whole number or the total overflowed
     bool started;
 
     Decimal total() const
@@ -1014,7 +1280,7 @@ struct DecimalSum
             return Decimal::fromInt(intTotal);
         return Decimal::fromBytes(totalBytes);
     }
-    void setTotal(const Decimal& d)
+    void setTotal(const Decimal &d)
     {
         const Decimal v = d;
         std::memcpy(totalBytes, &v, sizeof totalBytes);
@@ -1022,11 +1288,15 @@ struct DecimalSum
 };
 static_assert(sizeof(Decimal) == 16);
 
-void sumAdd(sqlite3_context* c, sqlite3_value* v, bool inverse)
+void sumAdd(sqlite3_context *c, sqlite3_value *v, bool inverse)
 {
-    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, sizeof(DecimalSum)));
-    if (!acc) { sqlite3_result_error_nomem(c); return; }
-    if (isNull(v)) return;
+    auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(c, sizeof(DecimalSum)));
+    if (!acc) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    if (isNull(v))
+        return;
     if (!acc->started) {
         acc->started = true;
         acc->wholeOnly = true;
@@ -1035,7 +1305,8 @@ void sumAdd(sqlite3_context* c, sqlite3_value* v, bool inverse)
     if (acc->wholeOnly && sqlite3_value_type(v) == SQLITE_INTEGER) {
         const long long x = sqlite3_value_int64(v);
         long long r = 0;
-        if (!(inverse ? __builtin_sub_overflow(acc->intTotal, x, &r) : __builtin_add_overflow(acc->intTotal, x, &r))) {
+        if (!(inverse ? __builtin_sub_overflow(acc->intTotal, x, &r)
+                      : __builtin_add_overflow(acc->intTotal, x, &r))) {
             acc->intTotal = r;
             return;
         }
@@ -1045,46 +1316,61 @@ void sumAdd(sqlite3_context* c, sqlite3_value* v, bool inverse)
         const Decimal t = acc->total();
         acc->wholeOnly = false;
         acc->setTotal(inverse ? t - x : t + x);
-    } catch (const Error& e) {
+    } catch (const Error &e) {
         resultError(c, e);
     }
 }
 
-void sumStep(sqlite3_context* c, int, sqlite3_value** argv) { sumAdd(c, argv[0], false); }
-void sumInverse(sqlite3_context* c, int, sqlite3_value** argv) { sumAdd(c, argv[0], true); }
-
-void sumResult(sqlite3_context* c)
+void sumStep(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
-    if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
+    sumAdd(c, argv[0], false);
+}
+void sumInverse(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    sumAdd(c, argv[0], true);
+}
+
+void sumResult(sqlite3_context *c)
+{
+    auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(c, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(c);
+        return;
+    }
     guarded(c, [&] { resultDecimal(c, acc->total()); });
 }
 
-void avgResult(sqlite3_context* c)
+void avgResult(sqlite3_context *c)
 {
-    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(c, 0));
-    if (!acc || acc->count == 0) { sqlite3_result_null(c); return; }
+    auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(c, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(c);
+        return;
+    }
     guarded(c, [&] { resultDecimal(c, acc->total() / Decimal::fromInt(acc->count)); });
 }
 
 // The value of a scalar subquery: its one row's value, NULL without rows, ORA-01427 with more.
 struct ScalarValue
 {
-    sqlite3_value* value;
+    sqlite3_value *value;
     qint64 rows;
 };
 
-void scalarStep(sqlite3_context* c, int, sqlite3_value** argv)
+void scalarStep(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, sizeof(ScalarValue)));
-    if (!acc) { sqlite3_result_error_nomem(c); return; }
+    auto *acc = static_cast<ScalarValue *>(sqlite3_aggregate_context(c, sizeof(ScalarValue)));
+    if (!acc) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
     if (++acc->rows == 1)
         acc->value = sqlite3_value_dup(argv[0]);
 }
 
-void scalarFinal(sqlite3_context* c)
+void scalarFinal(sqlite3_context *c)
 {
-    auto* acc = static_cast<ScalarValue*>(sqlite3_aggregate_context(c, 0));
+    auto *acc = static_cast<ScalarValue *>(sqlite3_aggregate_context(c, 0));
     if (!acc || acc->rows == 0) {
         sqlite3_result_null(c);
         return;
@@ -1101,9 +1387,15 @@ void scalarFinal(sqlite3_context* c)
 
 } // namespace
 
-void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
+void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
 {
-    struct Fn { const char* name; int args; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool deterministic; };
+    struct Fn
+    {
+        const char *name;
+        int args;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+        bool deterministic;
+    };
     static const Fn fns[] = {
         {"ORA_TO_NUMBER", 1, fnToNumber, false}, // reads the session's separators
         {"ORA_TO_DATE", -1, fnToDate, false},
@@ -1164,18 +1456,19 @@ void registerOracleFunctions(sqlite3* db, SessionContext* ctx)
         {"like", 2, fnLike, true},
         {"like", 3, fnLike, true},
     };
-    for (const auto& f : fns) {
+    for (const auto &f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, ctx, f.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, sumResult, sumResult,
-                                   sumInverse, nullptr);
-    sqlite3_create_function_v2(db, "ORA_SCALAR", 1, SQLITE_UTF8, ctx, nullptr, scalarStep, scalarFinal, nullptr);
-    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep, avgResult, avgResult,
-                                   sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep,
+                                   sumResult, sumResult, sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SCALAR", 1, SQLITE_UTF8, ctx, nullptr, scalarStep, scalarFinal,
+                               nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ctx, sumStep,
+                                   avgResult, avgResult, sumInverse, nullptr);
 }
 
-void resultError(sqlite3_context* ctx, const Error& e)
+void resultError(sqlite3_context *ctx, const Error &e)
 {
     const QByteArray t = QString::fromUtf8(e.what()).toUtf8();
     sqlite3_result_error(ctx, t.constData(), int(t.size()));

@@ -9,33 +9,31 @@
 #include "suitedb/sql/Parser.h"
 #include "suitedb/sql/Translator.h"
 
-#include <sqlite3.h>
-
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <cmath>
+#include <sqlite3.h>
 
 namespace suitedb {
 
 namespace {
 
 QMutex g_registryMutex;
-QSet<const void*>& liveSessions()
+QSet<const void *> &liveSessions()
 {
-    static QSet<const void*> set;
+    static QSet<const void *> set;
     return set;
 }
 
-QString quoteIdent(const QString& s)
+QString quoteIdent(const QString &s)
 {
     QString n = s;
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-QString quoteLiteral(const QString& s)
+QString quoteLiteral(const QString &s)
 {
     QString n = s;
     n.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -47,20 +45,20 @@ QString quoteLiteral(const QString& s)
 class SessionCatalogue : public sql::Catalogue
 {
 public:
-    sqlite3* db = nullptr;
+    sqlite3 *db = nullptr;
     QSet<QString> temporary; // "SCHEMA.TABLE" served from temp
     mutable QHash<QString, sql::TableInfo> cache;
 
-    bool table(const QStringList& parts, sql::TableInfo* out) const override
+    bool table(const QStringList &parts, sql::TableInfo *out) const override
     {
         if (parts.size() > 2)
             return false;
         if (parts.size() == 1) {
             // Unqualified: the session's temporary objects first, then the schemas in order.
-            for (const auto& key : temporary)
+            for (const auto &key : temporary)
                 if (key.section(QLatin1Char('.'), 1) == parts[0])
                     return lookup(QStringLiteral("temp"), parts[0], out);
-            for (const auto& s : Database::schemaNames())
+            for (const auto &s : Database::schemaNames())
                 if (lookup(s.toUpper(), parts[0], out))
                     return true;
             return false;
@@ -73,7 +71,7 @@ public:
         return lookup(schema, parts[1], out);
     }
 
-    bool lookup(const QString& schema, const QString& name, sql::TableInfo* out) const
+    bool lookup(const QString &schema, const QString &name, sql::TableInfo *out) const
     {
         const QString key = schema + QLatin1Char('.') + name;
         auto it = cache.constFind(key);
@@ -81,18 +79,22 @@ public:
             *out = *it;
             return true;
         }
-        const auto exists = queryRaw(db,
-                                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') AND upper(name) = ?")
-                                         .arg(quoteIdent(schema)),
-                                     {name.toUpper()});
+        const auto exists = queryRaw(
+            db,
+            QStringLiteral(
+                "SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') AND upper(name) = ?")
+                .arg(quoteIdent(schema)),
+            {name.toUpper()});
         if (exists.isEmpty())
             return false;
         const QString actual = exists[0][0].toString();
-        const auto cols = queryRaw(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
+        const auto cols = queryRaw(
+            db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
         sql::TableInfo info;
         info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
-        for (const auto& c : cols) {
-            info.columns.append(Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
+        for (const auto &c : cols) {
+            info.columns.append(
+                Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
             info.declared.append(c[2].toString().toUpper());
         }
         cache.insert(key, info);
@@ -100,9 +102,9 @@ public:
         return true;
     }
 
-    bool function(const QString& dottedName, sql::FunctionInfo* out) const override
+    bool function(const QString &dottedName, sql::FunctionInfo *out) const override
     {
-        const auto& fns = storedFunctions();
+        const auto &fns = storedFunctions();
         QString name = dottedName.toUpper();
         auto it = fns.constFind(name);
         if (it == fns.constEnd() && !name.contains(QLatin1Char('.'))) {
@@ -117,47 +119,70 @@ public:
     }
 };
 
-void collectBinds(const sql::Expr& e, QSet<QString>& out);
-void collectBinds(const sql::Select& s, QSet<QString>& out)
+void collectBinds(const sql::Expr &e, QSet<QString> &out);
+void collectBinds(const sql::Select &s, QSet<QString> &out)
 {
-    for (const auto& ct : s.with)
+    for (const auto &ct : s.with)
         collectBinds(*ct.select, out);
-    for (const auto& c : s.cores) {
-        if (c.nested) collectBinds(*c.nested, out);
-        for (const auto& i : c.items) if (i.expr) collectBinds(*i.expr, out);
-        for (const auto& f : c.from) {
-            if (f.sub) collectBinds(*f.sub, out);
-            if (f.on) collectBinds(*f.on, out);
+    for (const auto &c : s.cores) {
+        if (c.nested)
+            collectBinds(*c.nested, out);
+        for (const auto &i : c.items)
+            if (i.expr)
+                collectBinds(*i.expr, out);
+        for (const auto &f : c.from) {
+            if (f.sub)
+                collectBinds(*f.sub, out);
+            if (f.on)
+                collectBinds(*f.on, out);
         }
-        for (const auto* e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
-            if (e) collectBinds(*e, out);
-        for (const auto& g : c.groupBy) collectBinds(*g, out);
+        for (const auto *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
+            if (e)
+                collectBinds(*e, out);
+        for (const auto &g : c.groupBy)
+            collectBinds(*g, out);
     }
-    for (const auto& o : s.orderBy) collectBinds(*o.expr, out);
+    for (const auto &o : s.orderBy)
+        collectBinds(*o.expr, out);
 }
-void collectBinds(const sql::Expr& e, QSet<QString>& out)
+void collectBinds(const sql::Expr &e, QSet<QString> &out)
 {
-    if (e.kind == sql::Expr::Bind) out.insert(e.text);
-    for (const auto& a : e.args) collectBinds(*a, out);
-    if (e.sub) collectBinds(*e.sub, out);
+    if (e.kind == sql::Expr::Bind)
+        out.insert(e.text);
+    for (const auto &a : e.args)
+        collectBinds(*a, out);
+    if (e.sub)
+        collectBinds(*e.sub, out);
     if (e.over) {
-        for (const auto& p : e.over->partitionBy) collectBinds(*p, out);
-        for (const auto& o : e.over->orderBy) collectBinds(*o.expr, out);
+        for (const auto &p : e.over->partitionBy)
+            collectBinds(*p, out);
+        for (const auto &o : e.over->orderBy)
+            collectBinds(*o.expr, out);
     }
 }
 
-ColumnType bindType(const QVariant& v)
+ColumnType bindType(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return ColumnType::Unknown;
     switch (v.typeId()) {
-    case QMetaType::QDate: case QMetaType::QDateTime: return ColumnType::Date;
-    case QMetaType::QString: return v.toString().isEmpty() ? ColumnType::Unknown : ColumnType::Text;
-    case QMetaType::QByteArray: return ColumnType::Blob;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return ColumnType::Date;
+    case QMetaType::QString:
+        return v.toString().isEmpty() ? ColumnType::Unknown : ColumnType::Text;
+    case QMetaType::QByteArray:
+        return ColumnType::Blob;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
         return ColumnType::Number;
-    default: return ColumnType::Text;
+    default:
+        return ColumnType::Text;
     }
 }
 
@@ -185,7 +210,7 @@ struct Session::Private
     };
     struct CachedPrepared
     {
-        sqlite3_stmt* statement = nullptr;
+        sqlite3_stmt *statement = nullptr;
         quint64 used = 0;
         bool busy = false;
     };
@@ -197,7 +222,7 @@ struct Session::Private
     QHash<QString, CachedTranslation> translations;
     QHash<QByteArray, CachedPrepared> prepared;
     QString schemaState;
-    std::vector<sqlite3_stmt*> schemaProbes;
+    std::vector<sqlite3_stmt *> schemaProbes;
 
     ~Private() { dropStatementCache(); }
 
@@ -218,8 +243,8 @@ struct Session::Private
     void checkSchema()
     {
         if (schemaProbes.empty()) {
-            for (const auto& schema : Database::schemaNames()) {
-                sqlite3_stmt* probe = nullptr;
+            for (const auto &schema : Database::schemaNames()) {
+                sqlite3_stmt *probe = nullptr;
                 const QByteArray sql = QStringLiteral("PRAGMA %1.schema_version").arg(schema).toUtf8();
                 if (sqlite3_prepare_v2(ctx.connection, sql.constData(), -1, &probe, nullptr) == SQLITE_OK)
                     schemaProbes.push_back(probe);
@@ -228,7 +253,7 @@ struct Session::Private
             }
         }
         QString state;
-        for (sqlite3_stmt* probe : schemaProbes) {
+        for (sqlite3_stmt *probe : schemaProbes) {
             if (sqlite3_step(probe) == SQLITE_ROW)
                 state += QString::number(sqlite3_column_int64(probe, 0)) + QLatin1Char(':');
             sqlite3_reset(probe);
@@ -240,14 +265,14 @@ struct Session::Private
         }
     }
 
-    std::shared_ptr<const sql::Translation> translated(const sql::Statement& st)
+    std::shared_ptr<const sql::Translation> translated(const sql::Statement &st)
     {
         ++translationCount;
         return std::make_shared<const sql::Translation>(sql::translate(st, sourceText, catalogue, bindTypes));
     }
 
     // The statement of a text, parsed (and translated) once while the cache holds it.
-    CachedTranslation lookup(const QString& text)
+    CachedTranslation lookup(const QString &text)
     {
         if (!cacheEnabled) {
             CachedTranslation c;
@@ -265,8 +290,8 @@ struct Session::Private
             CachedTranslation c;
             c.parsed = sql::parseStatement(text);
             const auto kind = c.parsed->kind;
-            if (kind == sql::Statement::Query || kind == sql::Statement::Insert || kind == sql::Statement::Update ||
-                kind == sql::Statement::Delete)
+            if (kind == sql::Statement::Query || kind == sql::Statement::Insert ||
+                kind == sql::Statement::Update || kind == sql::Statement::Delete)
                 c.translation = translated(*c.parsed);
             if (translations.size() >= kMaxTranslations) {
                 auto oldest = translations.begin();
@@ -283,7 +308,7 @@ struct Session::Private
 
     // A prepared statement for the text: from the cache when one is free, else a new one.
     // release() gives it back (reset) or finalizes it.
-    sqlite3_stmt* acquire(const QByteArray& text, bool* cached)
+    sqlite3_stmt *acquire(const QByteArray &text, bool *cached)
     {
         *cached = false;
         if (cacheEnabled) {
@@ -295,7 +320,7 @@ struct Session::Private
                 return it->statement;
             }
         }
-        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt *st = nullptr;
         const int rc = sqlite3_prepare_v2(ctx.connection, text.constData(), int(text.size()), &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
@@ -318,7 +343,7 @@ struct Session::Private
         return st;
     }
 
-    void release(const QByteArray& text, sqlite3_stmt* st, bool cached)
+    void release(const QByteArray &text, sqlite3_stmt *st, bool cached)
     {
         if (!cached) {
             sqlite3_finalize(st);
@@ -331,17 +356,25 @@ struct Session::Private
             it->busy = false;
     }
 
-    void bindAll(sqlite3_stmt* st, const QStringList& names)
+    void bindAll(sqlite3_stmt *st, const QStringList &names)
     {
         for (int i = 0; i < names.size(); ++i) {
             const QVariant v = params.value(names[i]);
             const int idx = i + 1;
-            if (!v.isValid() || v.isNull()) { sqlite3_bind_null(st, idx); continue; }
+            if (!v.isValid() || v.isNull()) {
+                sqlite3_bind_null(st, idx);
+                continue;
+            }
             switch (v.typeId()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
                 sqlite3_bind_int64(st, idx, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float: {
+            case QMetaType::Double:
+            case QMetaType::Float: {
                 // NUMBER has no infinities: Oracle refuses them as an overflow.
                 const double d = v.toDouble();
                 if (!std::isfinite(d))
@@ -349,8 +382,12 @@ struct Session::Private
                 sqlite3_bind_double(st, idx, d);
                 break;
             }
-            case QMetaType::QDate: sqlite3_bind_double(st, idx, daysFromDate(v.toDate())); break;
-            case QMetaType::QDateTime: sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime())); break;
+            case QMetaType::QDate:
+                sqlite3_bind_double(st, idx, daysFromDate(v.toDate()));
+                break;
+            case QMetaType::QDateTime:
+                sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime()));
+                break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
                 sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -369,20 +406,21 @@ struct Session::Private
         }
     }
 
-    Result run(const sql::Translation& t)
+    Result run(const sql::Translation &t)
     {
-        sqlite3* db = ctx.connection;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray text = rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, subqueryState(),
-                                                          [&](sqlite3_stmt* s) { bindAll(s, t.bindNames); })
-                                    .toUtf8();
+        sqlite3 *db = ctx.connection;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text =
+            rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, subqueryState(), [&](sqlite3_stmt *s) {
+                bindAll(s, t.bindNames);
+            }).toUtf8();
         bool cached = false;
         st = acquire(text, &cached);
         struct Release
         {
-            Private* p;
-            const QByteArray& text;
-            sqlite3_stmt* st;
+            Private *p;
+            const QByteArray &text;
+            sqlite3_stmt *st;
             bool cached;
             ~Release() { p->release(text, st, cached); }
         } guard{this, text, st, cached};
@@ -394,8 +432,9 @@ struct Session::Private
             r.columns = t.columns;
         } else {
             for (int c = 0; c < n; ++c)
-                r.columns.append(Column{QString::fromUtf8(sqlite3_column_name(st, c)).toUpper(),
-                                        sql::columnTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)))});
+                r.columns.append(
+                    Column{QString::fromUtf8(sqlite3_column_name(st, c)).toUpper(),
+                           sql::columnTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)))});
         }
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVariantList row;
@@ -403,29 +442,36 @@ struct Session::Private
             for (int c = 0; c < n; ++c) {
                 const ColumnType type = r.columns[c].type;
                 switch (sqlite3_column_type(st, c)) {
-                case SQLITE_NULL: row << QVariant(); break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
                 case SQLITE_INTEGER:
-                    if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(double(sqlite3_column_int64(st, c))));
-                    else row << QVariant(qint64(sqlite3_column_int64(st, c)));
+                    if (type == ColumnType::Date)
+                        row << QVariant(dateTimeFromDays(double(sqlite3_column_int64(st, c))));
+                    else
+                        row << QVariant(qint64(sqlite3_column_int64(st, c)));
                     break;
                 case SQLITE_FLOAT:
-                    if (type == ColumnType::Date) row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
-                    else row << QVariant(sqlite3_column_double(st, c));
+                    if (type == ColumnType::Date)
+                        row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
+                    else
+                        row << QVariant(sqlite3_column_double(st, c));
                     break;
                 case SQLITE_BLOB: {
-                    const void* b = sqlite3_column_blob(st, c);
+                    const void *b = sqlite3_column_blob(st, c);
                     const int size = sqlite3_column_bytes(st, c);
                     // A number wider than a double is handed out as the nearest double.
                     const auto wide = type != ColumnType::Blob ? decodeWideNumber(b, size) : std::nullopt;
                     if (wide)
                         row << QVariant(wide->toDouble());
                     else
-                        row << QVariant(QByteArray(static_cast<const char*>(b), size));
+                        row << QVariant(QByteArray(static_cast<const char *>(b), size));
                     break;
                 }
                 default:
-                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                      sqlite3_column_bytes(st, c)));
+                    row << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c)));
                 }
             }
             r.rows.append(row);
@@ -437,16 +483,15 @@ struct Session::Private
         return r;
     }
 
-    void checkBound(const QStringList& names)
+    void checkBound(const QStringList &names)
     {
-        for (const auto& n : names)
+        for (const auto &n : names)
             if (!params.contains(n))
                 throw Error(1008, QStringLiteral("not all variables bound (:%1)").arg(n));
     }
 
     // Runs one statement under a savepoint, so that a failure leaves no partial change.
-    template <typename F>
-    Result atomically(F&& f)
+    template <typename F> Result atomically(F &&f)
     {
         const QString sp = QStringLiteral("suitedb_%1").arg(++savepointDepth);
         execRaw(ctx.connection, QStringLiteral("SAVEPOINT ") + sp);
@@ -456,7 +501,8 @@ struct Session::Private
             --savepointDepth;
             return r;
         } catch (...) {
-            sqlite3_exec(ctx.connection, ("ROLLBACK TO " + sp.toStdString()).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(ctx.connection, ("ROLLBACK TO " + sp.toStdString()).c_str(), nullptr, nullptr,
+                         nullptr);
             sqlite3_exec(ctx.connection, ("RELEASE " + sp.toStdString()).c_str(), nullptr, nullptr, nullptr);
             --savepointDepth;
             throw;
@@ -466,12 +512,13 @@ struct Session::Private
     // Everything session-held that SQL functions read: reused subquery results depend on it.
     QString subqueryState() const
     {
-        return QStringList{ctx.nls.decimalSeparator, ctx.nls.groupSeparator, ctx.nls.dateFormat, ctx.user,
+        return QStringList{ctx.nls.decimalSeparator,     ctx.nls.groupSeparator,
+                           ctx.nls.dateFormat,           ctx.user,
                            QString::number(ctx.company), QString::number(database->clockOffsetSeconds())}
             .join(QChar(0x1F));
     }
 
-    Result statement(const sql::Statement& st, std::shared_ptr<const sql::Translation> pre = {})
+    Result statement(const sql::Statement &st, std::shared_ptr<const sql::Translation> pre = {})
     {
         ctx.statementNow = daysFromDateTime(database->serverNow());
         switch (st.kind) {
@@ -490,13 +537,13 @@ struct Session::Private
         case sql::Statement::Block:
             return atomically([&] {
                 Result total;
-                for (const auto& s : st.body)
+                for (const auto &s : st.body)
                     total.rowsAffected += statement(*s).rowsAffected;
                 return total;
             });
         case sql::Statement::Call: {
             const QString name = st.procedure.dotted().toUpper();
-            const auto& procs = packageProcedures();
+            const auto &procs = packageProcedures();
             auto it = procs.constFind(name);
             if (it == procs.constEnd())
                 throw Error(6550, QStringLiteral("%1: PLS-00201: identifier '%2' must be declared")
@@ -515,7 +562,8 @@ struct Session::Private
         }
         case sql::Statement::SetRole: {
             const QString role = st.role.toUpper();
-            const auto rows = queryRaw(ctx.connection, QStringLiteral("SELECT 1 FROM zelto.papel WHERE nome = ?"), {role});
+            const auto rows =
+                queryRaw(ctx.connection, QStringLiteral("SELECT 1 FROM zelto.papel WHERE nome = ?"), {role});
             if (rows.isEmpty())
                 throw Error(1919, QStringLiteral("role '%1' does not exist").arg(role));
             if (!database->checkRolePassword(role, st.password))
@@ -542,47 +590,52 @@ Session::~Session()
         liveSessions().remove(this);
     }
     d->dropStatementCache();
-    for (sqlite3_stmt* probe : d->schemaProbes)
+    for (sqlite3_stmt *probe : d->schemaProbes)
         sqlite3_finalize(probe);
     d->schemaProbes.clear();
     if (d->ctx.connection)
         sqlite3_close_v2(d->ctx.connection);
 }
 
-std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QString& user, const QString& password)
+std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QString &user,
+                                        const QString &password)
 {
     if (!db)
         throw Error(12154, QStringLiteral("no database"));
     if (user.isEmpty() || !db->checkUserPassword(user, password))
         throw Error(1017, QStringLiteral("invalid username/password; logon denied"));
     std::unique_ptr<Session> s(new Session);
-    Private& d = *s->d;
+    Private &d = *s->d;
     d.database = db;
     d.ctx.session = s.get();
     d.ctx.database = db.get();
     d.ctx.user = user.toUpper();
 
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close_v2(h);
         throw Error(12154, QStringLiteral("cannot open a connection"));
     }
     d.ctx.connection = h;
     d.catalogue.db = h;
     sqlite3_busy_timeout(h, 10000);
-    for (const auto& schema : Database::schemaNames())
+    for (const auto &schema : Database::schemaNames())
         queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
     registerOracleFunctions(h, &d.ctx);
     registerPackageFunctions(h, &d.ctx);
     registerFinanceFunctions(h, &d.ctx);
 
     // Global temporary tables: a private copy per session, with the declared columns.
-    const auto gtts = queryRaw(h, QStringLiteral("SELECT upper(esquema), upper(tabela) FROM zelto.tabela_temporaria"));
-    for (const auto& g : gtts) {
+    const auto gtts =
+        queryRaw(h, QStringLiteral("SELECT upper(esquema), upper(tabela) FROM zelto.tabela_temporaria"));
+    for (const auto &g : gtts) {
         const QString schema = g[0].toString(), table = g[1].toString();
-        const auto ddl = queryRaw(h, QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?")
-                                         .arg(quoteIdent(schema.toLower())),
-                                  {table});
+        const auto ddl = queryRaw(
+            h,
+            QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?")
+                .arg(quoteIdent(schema.toLower())),
+            {table});
         if (ddl.isEmpty())
             continue;
         const QString text = ddl[0][0].toString();
@@ -591,11 +644,14 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
         d.catalogue.temporary.insert(schema + QLatin1Char('.') + table);
     }
     // The companies this user may see.
-    execRaw(h, QStringLiteral("CREATE TEMP VIEW \"EMPRESAS_PERMITIDAS\" AS SELECT e.codigo_empresa AS codigo_empresa "
-                              "FROM zelto_fis.empresa e WHERE EXISTS (SELECT 1 FROM zelto.usuario u WHERE u.nome = %1 AND "
-                              "(u.todas_empresas = 1 OR EXISTS (SELECT 1 FROM zelto.usuario_empresa p WHERE p.nome_usuario = u.nome "
-                              "AND p.codigo_empresa = e.codigo_empresa)))")
-                   .arg(quoteLiteral(d.ctx.user)));
+    execRaw(h,
+            QStringLiteral(
+                "CREATE TEMP VIEW \"EMPRESAS_PERMITIDAS\" AS SELECT e.codigo_empresa AS codigo_empresa "
+                "FROM zelto_fis.empresa e WHERE EXISTS (SELECT 1 FROM zelto.usuario u WHERE u.nome = %1 AND "
+                "(u.todas_empresas = 1 OR EXISTS (SELECT 1 FROM zelto.usuario_empresa p WHERE p.nome_usuario "
+                "= u.nome "
+                "AND p.codigo_empresa = e.codigo_empresa)))")
+                .arg(quoteLiteral(d.ctx.user)));
     d.catalogue.temporary.insert(QStringLiteral("ZELTO.EMPRESAS_PERMITIDAS"));
 
     QMutexLocker lock(&g_registryMutex);
@@ -603,13 +659,14 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     return s;
 }
 
-Result Session::execute(const QString& oracleSql, const Params& params)
+Result Session::execute(const QString &oracleSql, const Params &params)
 {
     StatementWatch::notify(oracleSql);
     d->params.clear();
     d->bindTypes.clear();
-    for (const auto& p : params) {
-        const QString name = p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1).toUpper() : p.first.toUpper();
+    for (const auto &p : params) {
+        const QString name =
+            p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1).toUpper() : p.first.toUpper();
         d->params.insert(name, p.second);
         d->bindTypes.insert(name, bindType(p.second));
     }
@@ -619,7 +676,7 @@ Result Session::execute(const QString& oracleSql, const Params& params)
     return d->statement(*cached.parsed, cached.translation);
 }
 
-bool Session::isQuery(const QString& oracleSql) const
+bool Session::isQuery(const QString &oracleSql) const
 {
     return sql::parseStatement(oracleSql)->kind == sql::Statement::Query;
 }
@@ -631,41 +688,68 @@ void Session::setStatementCache(bool enabled)
         d->dropStatementCache();
 }
 
-qint64 Session::translationCount() const { return d->translationCount; }
+qint64 Session::translationCount() const
+{
+    return d->translationCount;
+}
 
-QString Session::translate(const QString& oracleSql) const
+QString Session::translate(const QString &oracleSql) const
 {
     auto st = sql::parseStatement(oracleSql);
-    if (st->kind != sql::Statement::Query && st->kind != sql::Statement::Insert && st->kind != sql::Statement::Update &&
-        st->kind != sql::Statement::Delete)
+    if (st->kind != sql::Statement::Query && st->kind != sql::Statement::Insert &&
+        st->kind != sql::Statement::Update && st->kind != sql::Statement::Delete)
         throw Error(900, QStringLiteral("only queries and DML have a SQLite translation"));
     return sql::translate(*st, oracleSql, d->catalogue, d->bindTypes).sql;
 }
 
-void* Session::handle() const { return const_cast<Session*>(this); }
+void *Session::handle() const
+{
+    return const_cast<Session *>(this);
+}
 
-Session* Session::fromHandle(const void* h)
+Session *Session::fromHandle(const void *h)
 {
     QMutexLocker lock(&g_registryMutex);
     if (!h || !liveSessions().contains(h))
         return nullptr;
-    return static_cast<Session*>(const_cast<void*>(h));
+    return static_cast<Session *>(const_cast<void *>(h));
 }
 
-std::shared_ptr<Database> Session::database() const { return d->database; }
-QString Session::user() const { return d->ctx.user; }
-qint64 Session::currentCompany() const { return d->ctx.company; }
-void Session::setCurrentCompany(qint64 company) { d->ctx.company = company; }
-bool Session::roleEnabled() const { return d->ctx.roleEnabled; }
-const NlsSettings& Session::nls() const { return d->ctx.nls; }
-void Session::setNls(const NlsSettings& nls) { d->ctx.nls = nls; }
+std::shared_ptr<Database> Session::database() const
+{
+    return d->database;
+}
+QString Session::user() const
+{
+    return d->ctx.user;
+}
+qint64 Session::currentCompany() const
+{
+    return d->ctx.company;
+}
+void Session::setCurrentCompany(qint64 company)
+{
+    d->ctx.company = company;
+}
+bool Session::roleEnabled() const
+{
+    return d->ctx.roleEnabled;
+}
+const NlsSettings &Session::nls() const
+{
+    return d->ctx.nls;
+}
+void Session::setNls(const NlsSettings &nls)
+{
+    d->ctx.nls = nls;
+}
 
 bool Session::mayAccessCompany(qint64 company)
 {
-    const auto rows = queryRaw(d->ctx.connection, QStringLiteral("SELECT 1 FROM temp.\"EMPRESAS_PERMITIDAS\" WHERE codigo_empresa = ?"),
-                               {company});
+    const auto rows = queryRaw(
+        d->ctx.connection,
+        QStringLiteral("SELECT 1 FROM temp.\"EMPRESAS_PERMITIDAS\" WHERE codigo_empresa = ?"), {company});
     return !rows.isEmpty();
 }
-
 
 } // namespace suitedb

@@ -27,22 +27,22 @@ class Session
 {
 public:
     /// Logs in. Throws Error ORA-01017 for an unknown user or a wrong password.
-    static std::unique_ptr<Session> login(std::shared_ptr<Database> db, const QString& user,
-                                          const QString& password);
+    static std::unique_ptr<Session> login(std::shared_ptr<Database> db, const QString &user,
+                                          const QString &password);
     ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
     /// Runs one Oracle-dialect statement (SELECT, INSERT, UPDATE, DELETE, an anonymous
     /// BEGIN ... END; block, SET ROLE, COMMIT, ROLLBACK). Throws Error.
-    Result execute(const QString& oracleSql, const Params& params = {});
+    Result execute(const QString &oracleSql, const Params &params = {});
 
     /// True when the statement is a query (it returns rows and changes nothing); false for DML,
     /// blocks and the other commands. Throws Error when it does not parse.
-    bool isQuery(const QString& oracleSql) const;
+    bool isQuery(const QString &oracleSql) const;
 
     /// The SQLite text the statement would run as (for diagnostics and tests). Throws Error.
-    QString translate(const QString& oracleSql) const;
+    QString translate(const QString &oracleSql) const;
 
     /// Turns the cache of parsed, translated and prepared statements on (the default) or off.
     void setStatementCache(bool enabled);
@@ -50,9 +50,9 @@ public:
     qint64 translationCount() const;
 
     /// An opaque handle naming this session while it lives.
-    void* handle() const;
+    void *handle() const;
     /// The live session of a handle, or nullptr for anything else (never dereferences h).
-    static Session* fromHandle(const void* h);
+    static Session *fromHandle(const void *h);
 
     std::shared_ptr<Database> database() const;
     /// The user name, in upper case, as USER returns it.
@@ -62,8 +62,8 @@ public:
     void setCurrentCompany(qint64 company);
     /// True once SET ROLE ZELTO_USER IDENTIFIED BY ... succeeded.
     bool roleEnabled() const;
-    const NlsSettings& nls() const;
-    void setNls(const NlsSettings& nls);
+    const NlsSettings &nls() const;
+    void setNls(const NlsSettings &nls);
     /// True when the user may see the company (zelto.permissao_empresa).
     bool mayAccessCompany(qint64 company);
 

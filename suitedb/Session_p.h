@@ -16,9 +16,9 @@ namespace suitedb {
 /// as their user data.
 struct SessionContext
 {
-    Session* session = nullptr;
-    Database* database = nullptr;
-    sqlite3* connection = nullptr;
+    Session *session = nullptr;
+    Database *database = nullptr;
+    sqlite3 *connection = nullptr;
     QString user;
     qint64 company = 0;
     bool roleEnabled = false;
@@ -27,27 +27,27 @@ struct SessionContext
 };
 
 /// A stored procedure: called from anonymous blocks with its evaluated arguments.
-using Procedure = std::function<void(SessionContext&, const QVariantList&)>;
+using Procedure = std::function<void(SessionContext &, const QVariantList &)>;
 
 /// Registers the Oracle built-in functions (ORA_*) and Oracle's LIKE on a connection.
-void registerOracleFunctions(sqlite3* db, SessionContext* ctx);
+void registerOracleFunctions(sqlite3 *db, SessionContext *ctx);
 /// Registers the suite's packages' SQL functions on a connection.
-void registerPackageFunctions(sqlite3* db, SessionContext* ctx);
+void registerPackageFunctions(sqlite3 *db, SessionContext *ctx);
 /// The suite's stored procedures by dotted upper-case name.
-const QHash<QString, Procedure>& packageProcedures();
+const QHash<QString, Procedure> &packageProcedures();
 /// Stored functions callable from SQL: dotted upper-case name -> result kind.
-const QHash<QString, ColumnType>& storedFunctions();
+const QHash<QString, ColumnType> &storedFunctions();
 
 /// Runs plain SQLite SQL on a connection; throws Error on failure.
-void execRaw(sqlite3* db, const QString& sql);
+void execRaw(sqlite3 *db, const QString &sql);
 /// Runs a plain SQLite query with positional values and returns its rows.
-QList<QVariantList> queryRaw(sqlite3* db, const QString& sql, const QVariantList& values = {});
+QList<QVariantList> queryRaw(sqlite3 *db, const QString &sql, const QVariantList &values = {});
 /// Turns a SQLite error into an Error with an Oracle-style text.
-Error errorFromSqlite(sqlite3* db, int rc);
+Error errorFromSqlite(sqlite3 *db, int rc);
 /// Password-hash iterations run in this process so far (log-ins spend them whether or not the
 /// user exists).
 quint64 passwordHashIterations();
 /// Sets a SQL function's error from an Error.
-void resultError(sqlite3_context* ctx, const Error& e);
+void resultError(sqlite3_context *ctx, const Error &e);
 
 } // namespace suitedb

@@ -10,9 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMutex>
-
 #include <sqlite3.h>
-
 #include <unordered_map>
 
 namespace suitedb {
@@ -22,14 +20,15 @@ namespace {
 // Beyond this many remembered subqueries a connection forgets its oldest ones.
 constexpr qsizetype kMaxTables = 256;
 
-struct ConnectionCache {
-    QString state;                   // data versions the tables were computed from
-    QHash<QString, QString> tables;  // subquery key -> temp table name ("" when not cacheable)
-    QStringList order;               // keys, oldest first
+struct ConnectionCache
+{
+    QString state;                  // data versions the tables were computed from
+    QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
+    QStringList order;              // keys, oldest first
     int next = 0;
 };
 
-void dropTable(::sqlite3* db, const QString& table)
+void dropTable(::sqlite3 *db, const QString &table)
 {
     if (table.isEmpty())
         return;
@@ -38,16 +37,19 @@ void dropTable(::sqlite3* db, const QString& table)
 }
 
 QMutex g_mutex;
-std::unordered_map<::sqlite3*, ConnectionCache>& caches()
+std::unordered_map<::sqlite3 *, ConnectionCache> &caches()
 {
-    static std::unordered_map<::sqlite3*, ConnectionCache> c;
+    static std::unordered_map<::sqlite3 *, ConnectionCache> c;
     return c;
 }
 
-bool identChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool identChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Position after a quoted run starting at i (quote char s[i]), doubled quotes included.
-qsizetype skipQuoted(const QString& s, qsizetype i)
+qsizetype skipQuoted(const QString &s, qsizetype i)
 {
     const QChar q = s[i];
     for (++i; i < s.size(); ++i) {
@@ -63,7 +65,7 @@ qsizetype skipQuoted(const QString& s, qsizetype i)
 }
 
 // Index of the parenthesis closing the one at open, or -1.
-qsizetype matching(const QString& s, qsizetype open)
+qsizetype matching(const QString &s, qsizetype open)
 {
     int depth = 0;
     for (qsizetype i = open; i < s.size();) {
@@ -82,7 +84,7 @@ qsizetype matching(const QString& s, qsizetype open)
 }
 
 // Upper-cased words of the text's own level (outside quotes and nested parentheses).
-QStringList topLevelWords(const QString& s)
+QStringList topLevelWords(const QString &s)
 {
     QStringList words;
     int depth = 0;
@@ -92,8 +94,16 @@ QStringList topLevelWords(const QString& s)
             i = skipQuoted(s, i);
             continue;
         }
-        if (c == QLatin1Char('(')) { ++depth; ++i; continue; }
-        if (c == QLatin1Char(')')) { --depth; ++i; continue; }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+            continue;
+        }
         if (depth == 0 && identChar(c)) {
             qsizetype j = i;
             while (j < s.size() && identChar(s[j]))
@@ -107,7 +117,7 @@ QStringList topLevelWords(const QString& s)
     return words;
 }
 
-bool groups(const QString& inner)
+bool groups(const QString &inner)
 {
     const QStringList w = topLevelWords(inner);
     if (w.isEmpty() || (w.first() != QLatin1String("SELECT") && w.first() != QLatin1String("WITH")))
@@ -121,7 +131,7 @@ bool groups(const QString& inner)
     return false;
 }
 
-QString valueKey(const QVariant& v)
+QString valueKey(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("null");
@@ -133,7 +143,8 @@ QString valueKey(const QVariant& v)
 }
 
 // The subquery with its numbered parameters named, followed by the values it reads.
-QString subqueryKey(const QString& inner, const QStringList& bindNames, const QHash<QString, QVariant>& params)
+QString subqueryKey(const QString &inner, const QStringList &bindNames,
+                    const QHash<QString, QVariant> &params)
 {
     QString text;
     QStringList values;
@@ -165,44 +176,47 @@ QString subqueryKey(const QString& inner, const QStringList& bindNames, const QH
 }
 
 // Own writes and every schema's commits by other connections.
-QString dataState(::sqlite3* db)
+QString dataState(::sqlite3 *db)
 {
     QString state = QString::number(sqlite3_total_changes64(db));
-    for (const QString& schema : Database::schemaNames()) {
-        sqlite3_stmt* st = nullptr;
+    for (const QString &schema : Database::schemaNames()) {
+        sqlite3_stmt *st = nullptr;
         const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             state += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
     }
     return state;
 }
 
-void dropTables(::sqlite3* db, ConnectionCache& cache)
+void dropTables(::sqlite3 *db, ConnectionCache &cache)
 {
-    for (const QString& table : std::as_const(cache.tables))
+    for (const QString &table : std::as_const(cache.tables))
         dropTable(db, table);
     cache.tables.clear();
     cache.order.clear();
 }
 
-void dropOldest(::sqlite3* db, ConnectionCache& cache)
+void dropOldest(::sqlite3 *db, ConnectionCache &cache)
 {
     while (cache.order.size() > kMaxTables)
         dropTable(db, cache.tables.take(cache.order.takeFirst()));
 }
 
-class Rewriter {
+class Rewriter
+{
 public:
-    Rewriter(::sqlite3* db, ConnectionCache& cache, const QStringList& bindNames,
-             const QHash<QString, QVariant>& params, const QString& sessionState,
-             const std::function<void(::sqlite3_stmt*)>& bind)
-        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState), m_bind(bind)
+    Rewriter(::sqlite3 *db, ConnectionCache &cache, const QStringList &bindNames,
+             const QHash<QString, QVariant> &params, const QString &sessionState,
+             const std::function<void(::sqlite3_stmt *)> &bind)
+        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState),
+          m_bind(bind)
     {
     }
 
     // Rewrites innermost subqueries first, so that an outer one reads the inner tables.
-    QString process(const QString& s)
+    QString process(const QString &s)
     {
         QString out;
         out.reserve(s.size());
@@ -232,11 +246,11 @@ public:
     }
 
 private:
-    QString replacement(const QString& inner)
+    QString replacement(const QString &inner)
     {
         // The clock and package state (current company) change without any write.
-        if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive)
-            || inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
+        if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) ||
+            inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
             return inner;
         const QString key = subqueryKey(inner, m_bindNames, m_params) + QChar(0x1E) + m_state;
         auto it = m_cache.tables.constFind(key);
@@ -248,11 +262,11 @@ private:
     }
 
     // The table's name, or "" when the subquery does not stand alone.
-    QString materialize(const QString& inner)
+    QString materialize(const QString &inner)
     {
         const QString table = QStringLiteral("suitedb_subquery_%1").arg(++m_cache.next);
         const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
-        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return QString();
@@ -268,29 +282,30 @@ private:
         return table;
     }
 
-    ::sqlite3* m_db;
-    ConnectionCache& m_cache;
-    const QStringList& m_bindNames;
-    const QHash<QString, QVariant>& m_params;
-    const QString& m_state;
-    const std::function<void(::sqlite3_stmt*)>& m_bind;
+    ::sqlite3 *m_db;
+    ConnectionCache &m_cache;
+    const QStringList &m_bindNames;
+    const QHash<QString, QVariant> &m_params;
+    const QString &m_state;
+    const std::function<void(::sqlite3_stmt *)> &m_bind;
 };
 
 } // namespace
 
-QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStringList& bindNames,
-                                  const QHash<QString, QVariant>& params, const QString& sessionState,
-                                  const std::function<void(::sqlite3_stmt*)>& bind)
+QString rewriteRepeatedSubqueries(::sqlite3 *db, const QString &sql, const QStringList &bindNames,
+                                  const QHash<QString, QVariant> &params, const QString &sessionState,
+                                  const std::function<void(::sqlite3_stmt *)> &bind)
 {
     // Only a statement that reads can use tables computed earlier, and only outside a
     // transaction: a rollback would take the tables away.
     const QStringList words = topLevelWords(sql);
-    if (words.isEmpty() || (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH"))
-        || !sqlite3_get_autocommit(db))
+    if (words.isEmpty() ||
+        (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH")) ||
+        !sqlite3_get_autocommit(db))
         return sql;
 
     QMutexLocker lock(&g_mutex);
-    ConnectionCache& cache = caches()[db];
+    ConnectionCache &cache = caches()[db];
     const QString state = dataState(db);
     if (state != cache.state) {
         dropTables(db, cache);
@@ -300,7 +315,7 @@ QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStri
     return Rewriter(db, cache, bindNames, params, sessionState, bind).process(sql);
 }
 
-void forgetSubqueries(::sqlite3* db)
+void forgetSubqueries(::sqlite3 *db)
 {
     QMutexLocker lock(&g_mutex);
     caches().erase(db);

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 
 struct sqlite3;
@@ -21,11 +20,11 @@ namespace suitedb {
 /// sessionState holds everything session-held that SQL functions read (format settings, user,
 /// current company, clock offset): a table computed under another state is not reused.
 /// bind binds the statement's parameters (numbered as in sql) to a prepared statement.
-QString rewriteRepeatedSubqueries(::sqlite3* db, const QString& sql, const QStringList& bindNames,
-                                  const QHash<QString, QVariant>& params, const QString& sessionState,
-                                  const std::function<void(::sqlite3_stmt*)>& bind);
+QString rewriteRepeatedSubqueries(::sqlite3 *db, const QString &sql, const QStringList &bindNames,
+                                  const QHash<QString, QVariant> &params, const QString &sessionState,
+                                  const std::function<void(::sqlite3_stmt *)> &bind);
 
 /// Drops the cached tables of a connection (called when the connection closes).
-void forgetSubqueries(::sqlite3* db);
+void forgetSubqueries(::sqlite3 *db);
 
 } // namespace suitedb

@@ -1,7 +1,6 @@
-#include "suitedb/Values_p.h"
-
 #include "suitedb/Error.h"
 #include "suitedb/Session.h"
+#include "suitedb/Values_p.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,9 +9,12 @@ namespace suitedb {
 
 static const QDate kEpoch(1899, 12, 30);
 
-double daysFromDate(const QDate& d) { return double(kEpoch.daysTo(d)); }
+double daysFromDate(const QDate &d)
+{
+    return double(kEpoch.daysTo(d));
+}
 
-double daysFromDateTime(const QDateTime& dt)
+double daysFromDateTime(const QDateTime &dt)
 {
     const QTime t = dt.time();
     return daysFromDate(dt.date()) + (t.msecsSinceStartOfDay() / 1000) / 86400.0;
@@ -51,22 +53,22 @@ namespace {
 const char kWideTag[4] = {'\0', 'N', 'U', 'M'};
 }
 
-QByteArray encodeWideNumber(const Decimal& d)
+QByteArray encodeWideNumber(const Decimal &d)
 {
     QByteArray b(kWideTag, 4);
     b.resize(20);
-    d.toBytes(reinterpret_cast<unsigned char*>(b.data()) + 4);
+    d.toBytes(reinterpret_cast<unsigned char *>(b.data()) + 4);
     return b;
 }
 
-std::optional<Decimal> decodeWideNumber(const void* data, int size)
+std::optional<Decimal> decodeWideNumber(const void *data, int size)
 {
     if (size != 20 || !data || std::memcmp(data, kWideTag, 4) != 0)
         return std::nullopt;
-    return Decimal::fromBytes(static_cast<const unsigned char*>(data) + 4);
+    return Decimal::fromBytes(static_cast<const unsigned char *>(data) + 4);
 }
 
-std::optional<double> parseNumber(const QString& text, QChar decimalSeparator)
+std::optional<double> parseNumber(const QString &text, QChar decimalSeparator)
 {
     const auto d = Decimal::parse(text, decimalSeparator);
     if (!d)
@@ -77,20 +79,24 @@ std::optional<double> parseNumber(const QString& text, QChar decimalSeparator)
 namespace {
 
 // Oracle date format elements, longest first.
-struct Element { const char* oracle; const char* qt; };
+struct Element
+{
+    const char *oracle;
+    const char *qt;
+};
 const Element kElements[] = {
-    {"YYYY", "yyyy"}, {"HH24", "HH"}, {"HH12", "hh"}, {"MONTH", "MMMM"}, {"MON", "MMM"},
-    {"YY", "yy"}, {"MM", "MM"}, {"DD", "dd"}, {"HH", "hh"}, {"MI", "mm"}, {"SS", "ss"}, {"DY", "ddd"},
+    {"YYYY", "yyyy"}, {"HH24", "HH"}, {"HH12", "hh"}, {"MONTH", "MMMM"}, {"MON", "MMM"}, {"YY", "yy"},
+    {"MM", "MM"},     {"DD", "dd"},   {"HH", "hh"},   {"MI", "mm"},      {"SS", "ss"},   {"DY", "ddd"},
 };
 
-QString qtFormat(const QString& oracle)
+QString qtFormat(const QString &oracle)
 {
     QString out;
     const QString up = oracle.toUpper();
     int i = 0;
     while (i < up.size()) {
         bool matched = false;
-        for (const auto& e : kElements) {
+        for (const auto &e : kElements) {
             const QLatin1String el(e.oracle);
             if (up.mid(i, el.size()) == el) {
                 out += QLatin1String(e.qt);
@@ -112,7 +118,7 @@ QString qtFormat(const QString& oracle)
 
 } // namespace
 
-std::optional<double> parseDate(const QString& text, const QString& oracleFormat)
+std::optional<double> parseDate(const QString &text, const QString &oracleFormat)
 {
     const QString t = text.trimmed();
     const QString fmt = qtFormat(oracleFormat);
@@ -140,50 +146,60 @@ struct DateNames
 };
 
 // Month and day names of the languages the suite runs in (Oracle's NLS_DATE_LANGUAGE).
-const DateNames* dateNames(const QString& language)
+const DateNames *dateNames(const QString &language)
 {
     static const DateNames english{
-        {QStringLiteral("JANUARY"), QStringLiteral("FEBRUARY"), QStringLiteral("MARCH"), QStringLiteral("APRIL"), QStringLiteral("MAY"),
-         QStringLiteral("JUNE"), QStringLiteral("JULY"), QStringLiteral("AUGUST"), QStringLiteral("SEPTEMBER"), QStringLiteral("OCTOBER"),
+        {QStringLiteral("JANUARY"), QStringLiteral("FEBRUARY"), QStringLiteral("MARCH"),
+         QStringLiteral("APRIL"), QStringLiteral("MAY"), QStringLiteral("JUNE"), QStringLiteral("JULY"),
+         QStringLiteral("AUGUST"), QStringLiteral("SEPTEMBER"), QStringLiteral("OCTOBER"),
          QStringLiteral("NOVEMBER"), QStringLiteral("DECEMBER")},
-        {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
-         QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")},
-        {QStringLiteral("SUNDAY"), QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"),
-         QStringLiteral("FRIDAY"), QStringLiteral("SATURDAY")},
-        {QStringLiteral("SUN"), QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"), QStringLiteral("FRI"),
-         QStringLiteral("SAT")}};
+        {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"),
+         QStringLiteral("MAY"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AUG"),
+         QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")},
+        {QStringLiteral("SUNDAY"), QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"),
+         QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"), QStringLiteral("FRIDAY"),
+         QStringLiteral("SATURDAY")},
+        {QStringLiteral("SUN"), QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"),
+         QStringLiteral("THU"), QStringLiteral("FRI"), QStringLiteral("SAT")}};
     static const DateNames portuguese{
-        {QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"), QStringLiteral("ABRIL"), QStringLiteral("MAIO"),
-         QStringLiteral("JUNHO"), QStringLiteral("JULHO"), QStringLiteral("AGOSTO"), QStringLiteral("SETEMBRO"), QStringLiteral("OUTUBRO"),
+        {QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"),
+         QStringLiteral("ABRIL"), QStringLiteral("MAIO"), QStringLiteral("JUNHO"), QStringLiteral("JULHO"),
+         QStringLiteral("AGOSTO"), QStringLiteral("SETEMBRO"), QStringLiteral("OUTUBRO"),
          QStringLiteral("NOVEMBRO"), QStringLiteral("DEZEMBRO")},
-        {QStringLiteral("JAN"), QStringLiteral("FEV"), QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAI"), QStringLiteral("JUN"),
-         QStringLiteral("JUL"), QStringLiteral("AGO"), QStringLiteral("SET"), QStringLiteral("OUT"), QStringLiteral("NOV"), QStringLiteral("DEZ")},
-        {QStringLiteral("DOMINGO"), QStringLiteral("SEGUNDA-FEIRA"), QStringLiteral("TERÇA-FEIRA"), QStringLiteral("QUARTA-FEIRA"),
-         QStringLiteral("QUINTA-FEIRA"), QStringLiteral("SEXTA-FEIRA"), QStringLiteral("SÁBADO")},
-        {QStringLiteral("DOM"), QStringLiteral("SEG"), QStringLiteral("TER"), QStringLiteral("QUA"), QStringLiteral("QUI"), QStringLiteral("SEX"),
-         QStringLiteral("SÁB")}};
+        {QStringLiteral("JAN"), QStringLiteral("FEV"), QStringLiteral("MAR"), QStringLiteral("ABR"),
+         QStringLiteral("MAI"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AGO"),
+         QStringLiteral("SET"), QStringLiteral("OUT"), QStringLiteral("NOV"), QStringLiteral("DEZ")},
+        {QStringLiteral("DOMINGO"), QStringLiteral("SEGUNDA-FEIRA"), QStringLiteral("TERÇA-FEIRA"),
+         QStringLiteral("QUARTA-FEIRA"), QStringLiteral("QUINTA-FEIRA"), QStringLiteral("SEXTA-FEIRA"),
+         QStringLiteral("SÁBADO")},
+        {QStringLiteral("DOM"), QStringLiteral("SEG"), QStringLiteral("TER"), QStringLiteral("QUA"),
+         QStringLiteral("QUI"), QStringLiteral("SEX"), QStringLiteral("SÁB")}};
     static const DateNames spanish{
-        {QStringLiteral("ENERO"), QStringLiteral("FEBRERO"), QStringLiteral("MARZO"), QStringLiteral("ABRIL"), QStringLiteral("MAYO"),
-         QStringLiteral("JUNIO"), QStringLiteral("JULIO"), QStringLiteral("AGOSTO"), QStringLiteral("SEPTIEMBRE"), QStringLiteral("OCTUBRE"),
-         QStringLiteral("NOVIEMBRE"), QStringLiteral("DICIEMBRE")},
-        {QStringLiteral("ENE"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
-         QStringLiteral("JUL"), QStringLiteral("AGO"), QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DIC")},
-        {QStringLiteral("DOMINGO"), QStringLiteral("LUNES"), QStringLiteral("MARTES"), QStringLiteral("MIÉRCOLES"), QStringLiteral("JUEVES"),
-         QStringLiteral("VIERNES"), QStringLiteral("SÁBADO")},
-        {QStringLiteral("DOM"), QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"), QStringLiteral("JUE"), QStringLiteral("VIE"),
-         QStringLiteral("SÁB")}};
+        {QStringLiteral("ENERO"), QStringLiteral("FEBRERO"), QStringLiteral("MARZO"), QStringLiteral("ABRIL"),
+         QStringLiteral("MAYO"), QStringLiteral("JUNIO"), QStringLiteral("JULIO"), QStringLiteral("AGOSTO"),
+         QStringLiteral("SEPTIEMBRE"), QStringLiteral("OCTUBRE"), QStringLiteral("NOVIEMBRE"),
+         QStringLiteral("DICIEMBRE")},
+        {QStringLiteral("ENE"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("ABR"),
+         QStringLiteral("MAY"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AGO"),
+         QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DIC")},
+        {QStringLiteral("DOMINGO"), QStringLiteral("LUNES"), QStringLiteral("MARTES"),
+         QStringLiteral("MIÉRCOLES"), QStringLiteral("JUEVES"), QStringLiteral("VIERNES"),
+         QStringLiteral("SÁBADO")},
+        {QStringLiteral("DOM"), QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"),
+         QStringLiteral("JUE"), QStringLiteral("VIE"), QStringLiteral("SÁB")}};
     const QString l = language.trimmed().toUpper();
     if (l.isEmpty() || l == QLatin1String("AMERICAN") || l == QLatin1String("ENGLISH"))
         return &english;
     if (l == QLatin1String("BRAZILIAN PORTUGUESE") || l == QLatin1String("PORTUGUESE"))
         return &portuguese;
-    if (l == QLatin1String("SPANISH") || l == QLatin1String("LATIN AMERICAN SPANISH") || l == QLatin1String("MEXICAN SPANISH"))
+    if (l == QLatin1String("SPANISH") || l == QLatin1String("LATIN AMERICAN SPANISH") ||
+        l == QLatin1String("MEXICAN SPANISH"))
         return &spanish;
     return nullptr;
 }
 
 // A name in the case of the element that asked for it: "MON" JAN, "Mon" Jan, "mon" jan.
-QString inCaseOf(const QString& element, const QString& name)
+QString inCaseOf(const QString &element, const QString &name)
 {
     if (element.at(0).isLower())
         return name.toLower();
@@ -192,36 +208,38 @@ QString inCaseOf(const QString& element, const QString& name)
     return name;
 }
 
-int longest(const QStringList& names)
+int longest(const QStringList &names)
 {
     int n = 0;
-    for (const auto& s : names)
+    for (const auto &s : names)
         n = std::max(n, int(s.size()));
     return n;
 }
 
 } // namespace
 
-QString formatDate(double days, const QString& oracleFormat, const QString& language)
+QString formatDate(double days, const QString &oracleFormat, const QString &language)
 {
     const QDateTime dt = dateTimeFromDays(days);
     if (!dt.isValid())
         return QString();
-    const DateNames* names = dateNames(language);
+    const DateNames *names = dateNames(language);
     if (!names)
         throw Error(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
     const QDate d = dt.date();
     const QTime t = dt.time();
-    static const char* const elements[] = {"SYYYY", "YYYY", "IYYY", "RRRR", "Y,YYY", "SSSSS", "MONTH", "A.M.", "P.M.", "HH24", "HH12",
-                                           "YYY", "MON", "DDD", "DAY", "SCC", "YY", "RR", "SS", "MM", "MI", "HH", "DD", "DY", "AM",
-                                           "PM", "AD", "BC", "CC", "WW", "IW", "RM", "FM", "Y", "D", "Q", "W", "J"};
+    static const char *const elements[] = {"SYYYY", "YYYY", "IYYY", "RRRR", "Y,YYY", "SSSSS", "MONTH", "A.M.",
+                                           "P.M.",  "HH24", "HH12", "YYY",  "MON",   "DDD",   "DAY",   "SCC",
+                                           "YY",    "RR",   "SS",   "MM",   "MI",    "HH",    "DD",    "DY",
+                                           "AM",    "PM",   "AD",   "BC",   "CC",    "WW",    "IW",    "RM",
+                                           "FM",    "Y",    "D",    "Q",    "W",     "J"};
     bool fill = true; // FM toggles the padding of names and the leading zeros of numbers
     QString out;
     const auto number = [&](qint64 v, int width) {
         const QString s = QString::number(v);
         return fill ? s.rightJustified(width, QLatin1Char('0')) : s;
     };
-    const auto name = [&](const QString& element, const QString& n, const QStringList& all) {
+    const auto name = [&](const QString &element, const QString &n, const QStringList &all) {
         const QString s = inCaseOf(element, n);
         return fill ? s.leftJustified(longest(all), QLatin1Char(' ')) : s;
     };
@@ -242,7 +260,7 @@ QString formatDate(double days, const QString& oracleFormat, const QString& lang
             continue;
         }
         QString element;
-        for (const char* e : elements) {
+        for (const char *e : elements) {
             const QLatin1String el(e);
             if (oracleFormat.mid(i, el.size()).compare(el, Qt::CaseInsensitive) == 0) {
                 element = oracleFormat.mid(i, el.size());
@@ -254,40 +272,71 @@ QString formatDate(double days, const QString& oracleFormat, const QString& lang
         i += element.size();
         const QString up = element.toUpper();
         const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-        if (up == QLatin1String("FM")) fill = !fill;
-        else if (up == QLatin1String("YYYY") || up == QLatin1String("SYYYY") || up == QLatin1String("RRRR")) out += number(d.year(), 4);
-        else if (up == QLatin1String("IYYY")) { int y = 0; d.weekNumber(&y); out += number(y, 4); }
-        else if (up == QLatin1String("Y,YYY")) out += QStringLiteral("%1,%2").arg(d.year() / 1000).arg(d.year() % 1000, 3, 10, QLatin1Char('0'));
-        else if (up == QLatin1String("YYY")) out += number(d.year() % 1000, 3);
-        else if (up == QLatin1String("YY") || up == QLatin1String("RR")) out += number(d.year() % 100, 2);
-        else if (up == QLatin1String("Y")) out += number(d.year() % 10, 1);
-        else if (up == QLatin1String("CC") || up == QLatin1String("SCC")) out += number((d.year() + 99) / 100, 2);
-        else if (up == QLatin1String("Q")) out += QString::number((d.month() - 1) / 3 + 1);
-        else if (up == QLatin1String("MM")) out += number(d.month(), 2);
-        else if (up == QLatin1String("MONTH")) out += name(element, names->months[d.month() - 1], names->months);
-        else if (up == QLatin1String("MON")) out += inCaseOf(element, names->monthAbbrev[d.month() - 1]);
+        if (up == QLatin1String("FM"))
+            fill = !fill;
+        else if (up == QLatin1String("YYYY") || up == QLatin1String("SYYYY") || up == QLatin1String("RRRR"))
+            out += number(d.year(), 4);
+        else if (up == QLatin1String("IYYY")) {
+            int y = 0;
+            d.weekNumber(&y);
+            out += number(y, 4);
+        } else if (up == QLatin1String("Y,YYY"))
+            out += QStringLiteral("%1,%2").arg(d.year() / 1000).arg(d.year() % 1000, 3, 10, QLatin1Char('0'));
+        else if (up == QLatin1String("YYY"))
+            out += number(d.year() % 1000, 3);
+        else if (up == QLatin1String("YY") || up == QLatin1String("RR"))
+            out += number(d.year() % 100, 2);
+        else if (up == QLatin1String("Y"))
+            out += number(d.year() % 10, 1);
+        else if (up == QLatin1String("CC") || up == QLatin1String("SCC"))
+            out += number((d.year() + 99) / 100, 2);
+        else if (up == QLatin1String("Q"))
+            out += QString::number((d.month() - 1) / 3 + 1);
+        else if (up == QLatin1String("MM"))
+            out += number(d.month(), 2);
+        else if (up == QLatin1String("MONTH"))
+            out += name(element, names->months[d.month() - 1], names->months);
+        else if (up == QLatin1String("MON"))
+            out += inCaseOf(element, names->monthAbbrev[d.month() - 1]);
         else if (up == QLatin1String("RM")) {
-            static const char* const roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+            static const char *const roman[] = {"I",   "II",   "III", "IV", "V",  "VI",
+                                                "VII", "VIII", "IX",  "X",  "XI", "XII"};
             const QString r = QLatin1String(roman[d.month() - 1]);
             out += fill ? r.leftJustified(4) : r;
-        }
-        else if (up == QLatin1String("WW")) out += number((d.dayOfYear() - 1) / 7 + 1, 2);
-        else if (up == QLatin1String("IW")) out += number(d.weekNumber(), 2);
-        else if (up == QLatin1String("W")) out += QString::number((d.day() - 1) / 7 + 1);
-        else if (up == QLatin1String("DDD")) out += number(d.dayOfYear(), 3);
-        else if (up == QLatin1String("DD")) out += number(d.day(), 2);
-        else if (up == QLatin1String("D")) out += QString::number(d.dayOfWeek() % 7 + 1);
-        else if (up == QLatin1String("DAY")) out += name(element, names->days[d.dayOfWeek() % 7], names->days);
-        else if (up == QLatin1String("DY")) out += inCaseOf(element, names->dayAbbrev[d.dayOfWeek() % 7]);
-        else if (up == QLatin1String("J")) out += QString::number(d.toJulianDay());
-        else if (up == QLatin1String("HH") || up == QLatin1String("HH12")) out += number(hour12, 2);
-        else if (up == QLatin1String("HH24")) out += number(t.hour(), 2);
-        else if (up == QLatin1String("MI")) out += number(t.minute(), 2);
-        else if (up == QLatin1String("SS")) out += number(t.second(), 2);
-        else if (up == QLatin1String("SSSSS")) out += number(t.msecsSinceStartOfDay() / 1000, 5);
-        else if (up == QLatin1String("AM") || up == QLatin1String("PM")) out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-        else if (up == QLatin1String("A.M.") || up == QLatin1String("P.M.")) out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."));
-        else if (up == QLatin1String("AD") || up == QLatin1String("BC")) out += inCaseOf(element, QStringLiteral("AD"));
+        } else if (up == QLatin1String("WW"))
+            out += number((d.dayOfYear() - 1) / 7 + 1, 2);
+        else if (up == QLatin1String("IW"))
+            out += number(d.weekNumber(), 2);
+        else if (up == QLatin1String("W"))
+            out += QString::number((d.day() - 1) / 7 + 1);
+        else if (up == QLatin1String("DDD"))
+            out += number(d.dayOfYear(), 3);
+        else if (up == QLatin1String("DD"))
+            out += number(d.day(), 2);
+        else if (up == QLatin1String("D"))
+            out += QString::number(d.dayOfWeek() % 7 + 1);
+        else if (up == QLatin1String("DAY"))
+            out += name(element, names->days[d.dayOfWeek() % 7], names->days);
+        else if (up == QLatin1String("DY"))
+            out += inCaseOf(element, names->dayAbbrev[d.dayOfWeek() % 7]);
+        else if (up == QLatin1String("J"))
+            out += QString::number(d.toJulianDay());
+        else if (up == QLatin1String("HH") || up == QLatin1String("HH12"))
+            out += number(hour12, 2);
+        else if (up == QLatin1String("HH24"))
+            out += number(t.hour(), 2);
+        else if (up == QLatin1String("MI"))
+            out += number(t.minute(), 2);
+        else if (up == QLatin1String("SS"))
+            out += number(t.second(), 2);
+        else if (up == QLatin1String("SSSSS"))
+            out += number(t.msecsSinceStartOfDay() / 1000, 5);
+        else if (up == QLatin1String("AM") || up == QLatin1String("PM"))
+            out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        else if (up == QLatin1String("A.M.") || up == QLatin1String("P.M."))
+            out += inCaseOf(element, t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."));
+        else if (up == QLatin1String("AD") || up == QLatin1String("BC"))
+            out += inCaseOf(element, QStringLiteral("AD"));
     }
     return out;
 }
@@ -304,11 +353,14 @@ int rrYear(int yy, int currentYear)
 }
 } // namespace
 
-double readDate(const QString& text, const QString& oracleFormat, const QDate& today)
+double readDate(const QString &text, const QString &oracleFormat, const QDate &today)
 {
-    const auto fail = [](int code, const char* message) -> Error { return Error(code, QString::fromLatin1(message)); };
-    static const char* const elements[] = {"SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "YYY", "MON", "DDD",
-                                           "SSSSS", "YY", "RR", "MM", "DD", "HH", "MI", "SS", "AM", "PM", "FM", "FX", "Y"};
+    const auto fail = [](int code, const char *message) -> Error {
+        return Error(code, QString::fromLatin1(message));
+    };
+    static const char *const elements[] = {"SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.",
+                                           "YYY",   "MON",  "DDD",  "SSSSS", "YY",   "RR",   "MM",   "DD",
+                                           "HH",    "MI",   "SS",   "AM",    "PM",   "FM",   "FX",   "Y"};
     int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, twelve = false, fx = false;
     qsizetype in = 0, f = 0;
@@ -317,15 +369,17 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
             ++in;
     };
     // Up to width digits (fewer when the input has fewer, as Oracle reads them).
-    const auto digits = [&](int width, const char* what) -> qint64 {
+    const auto digits = [&](int width, const char *what) -> qint64 {
         skipBlanks();
         bool negative = false;
-        if (width >= 4 && in < text.size() && (text[in] == QLatin1Char('-') || text[in] == QLatin1Char('+'))) {
+        if (width >= 4 && in < text.size() &&
+            (text[in] == QLatin1Char('-') || text[in] == QLatin1Char('+'))) {
             negative = text[in] == QLatin1Char('-');
             ++in;
         }
         qsizetype start = in;
-        while (in < text.size() && in - start < width && text[in].unicode() >= '0' && text[in].unicode() <= '9')
+        while (in < text.size() && in - start < width && text[in].unicode() >= '0' &&
+               text[in].unicode() <= '9')
             ++in;
         if (in == start)
             throw fail(1858, "a non-numeric character was found where a numeric was expected");
@@ -335,9 +389,9 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
     };
     const auto monthName = [&](bool full) -> int {
         skipBlanks();
-        for (const QString& lang : {QString(), QStringLiteral("PORTUGUESE"), QStringLiteral("SPANISH")}) {
-            const DateNames* n = dateNames(lang);
-            const QStringList& list = full ? n->months : n->monthAbbrev;
+        for (const QString &lang : {QString(), QStringLiteral("PORTUGUESE"), QStringLiteral("SPANISH")}) {
+            const DateNames *n = dateNames(lang);
+            const QStringList &list = full ? n->months : n->monthAbbrev;
             for (int m = 0; m < 12; ++m) {
                 if (text.mid(in, list[m].size()).compare(list[m], Qt::CaseInsensitive) == 0) {
                     in += list[m].size();
@@ -345,7 +399,7 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
                 }
             }
             // MONTH also reads an abbreviation, MON a full name.
-            const QStringList& other = full ? n->monthAbbrev : n->months;
+            const QStringList &other = full ? n->monthAbbrev : n->months;
             for (int m = 0; m < 12; ++m) {
                 if (text.mid(in, other[m].size()).compare(other[m], Qt::CaseInsensitive) == 0) {
                     in += other[m].size();
@@ -378,7 +432,7 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
             continue;
         }
         QString element;
-        for (const char* e : elements) {
+        for (const char *e : elements) {
             const QLatin1String el(e);
             if (oracleFormat.mid(f, el.size()).compare(el, Qt::CaseInsensitive) == 0) {
                 element = QString(el);
@@ -388,9 +442,14 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
         if (element.isEmpty())
             throw fail(1821, "date format not recognized");
         f += element.size();
-        if (element == QLatin1String("FM")) continue;
-        if (element == QLatin1String("FX")) { fx = true; continue; }
-        if (element == QLatin1String("YYYY") || element == QLatin1String("SYYYY") || element == QLatin1String("RRRR")) {
+        if (element == QLatin1String("FM"))
+            continue;
+        if (element == QLatin1String("FX")) {
+            fx = true;
+            continue;
+        }
+        if (element == QLatin1String("YYYY") || element == QLatin1String("SYYYY") ||
+            element == QLatin1String("RRRR")) {
             const qsizetype before = in;
             year = int(digits(4, "year"));
             // RRRR given two digits reads them as RR does.
@@ -445,8 +504,8 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
             hour = s / 3600;
             minute = s / 60 % 60;
             second = s % 60;
-        } else if (element == QLatin1String("AM") || element == QLatin1String("PM") || element == QLatin1String("A.M.") ||
-                   element == QLatin1String("P.M.")) {
+        } else if (element == QLatin1String("AM") || element == QLatin1String("PM") ||
+                   element == QLatin1String("A.M.") || element == QLatin1String("P.M.")) {
             skipBlanks();
             const bool dotted = text.mid(in, 4).contains(QLatin1Char('.'));
             const QString m = text.mid(in, dotted ? 4 : 2).toUpper();
@@ -472,7 +531,7 @@ double readDate(const QString& text, const QString& oracleFormat, const QDate& t
     return daysFromDate(QDate(year, month, day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-QString formatNumber(const Decimal& v, const QString& modelIn, const NlsSettings& nls)
+QString formatNumber(const Decimal &v, const QString &modelIn, const NlsSettings &nls)
 {
     QString model = modelIn.toUpper();
     bool fm = false;
@@ -535,7 +594,8 @@ QString formatNumber(const Decimal& v, const QString& modelIn, const NlsSettings
                     break;
                 }
             }
-            intOut.prepend(digitLeft ? (m == QLatin1Char('G') ? nls.groupSeparator : QLatin1Char(',')) : QLatin1Char(' '));
+            intOut.prepend(digitLeft ? (m == QLatin1Char('G') ? nls.groupSeparator : QLatin1Char(','))
+                                     : QLatin1Char(' '));
         }
     }
     if (intDigits.isEmpty() && fracDigits == 0 && !intOut.isEmpty())

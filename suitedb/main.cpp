@@ -8,26 +8,25 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
-
 #include <cstdio>
 
 using namespace suitedb;
 
 namespace {
 
-QTextStream& out()
+QTextStream &out()
 {
     static QTextStream s(stdout);
     return s;
 }
 
-void fail(const QString& msg)
+void fail(const QString &msg)
 {
     QTextStream err(stderr);
     err << "suitedb: " << msg << Qt::endl;
 }
 
-QString csvField(const QVariant& v)
+QString csvField(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
@@ -35,7 +34,8 @@ QString csvField(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        s = dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd")) : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        s = dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                     : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         break;
     }
     case QMetaType::Double:
@@ -47,7 +47,8 @@ QString csvField(const QVariant& v)
     default:
         s = v.toString();
     }
-    if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'))) {
+    if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
+        s.contains(QLatin1Char('\r'))) {
         s.replace(QLatin1Char('"'), QLatin1String("\"\""));
         s = QLatin1Char('"') + s + QLatin1Char('"');
     }
@@ -55,7 +56,7 @@ QString csvField(const QVariant& v)
 }
 
 // name=value:type with type string, int, float, date (YYYY-MM-DD) or datetime.
-QPair<QString, QVariant> parseParam(const QString& argument)
+QPair<QString, QVariant> parseParam(const QString &argument)
 {
     const int eq = int(argument.indexOf(QLatin1Char('=')));
     if (eq <= 0)
@@ -64,8 +65,9 @@ QPair<QString, QVariant> parseParam(const QString& argument)
     QString rest = argument.mid(eq + 1);
     const int colon = int(rest.lastIndexOf(QLatin1Char(':')));
     QString type = QStringLiteral("string");
-    static const QStringList types = {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("float"),
-                                      QStringLiteral("date"), QStringLiteral("datetime")};
+    static const QStringList types = {QStringLiteral("string"), QStringLiteral("int"),
+                                      QStringLiteral("float"), QStringLiteral("date"),
+                                      QStringLiteral("datetime")};
     if (colon >= 0 && types.contains(rest.mid(colon + 1))) {
         type = rest.mid(colon + 1);
         rest = rest.left(colon);
@@ -96,7 +98,7 @@ QPair<QString, QVariant> parseParam(const QString& argument)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("suitedb"));
@@ -116,19 +118,28 @@ int main(int argc, char** argv)
         "Without --user, query and exec log in as the database's administrative user; passwords\n"
         "come from SUITEDB_PASSWORD (for --user) or the database's settings file (each user's own)."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, demo, summary, query or exec"));
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("statement file (default: standard input)"), QStringLiteral("[FILE]"));
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("database folder"), QStringLiteral("DIR"));
-    const QCommandLineOption scaleOpt(QStringLiteral("scale"), QStringLiteral("demo size: small, medium or large"), QStringLiteral("S"),
-                                      QStringLiteral("small"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("demo random seed"), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("database user (password from SUITEDB_PASSWORD)"),
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("create, demo, summary, query or exec"));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("statement file (default: standard input)"),
+                                 QStringLiteral("[FILE]"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("database folder"),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption scaleOpt(QStringLiteral("scale"),
+                                      QStringLiteral("demo size: small, medium or large"),
+                                      QStringLiteral("S"), QStringLiteral("small"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("demo random seed"),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption userOpt(QStringLiteral("user"),
+                                     QStringLiteral("database user (password from SUITEDB_PASSWORD)"),
                                      QStringLiteral("U"));
-    const QCommandLineOption paramOpt(QStringLiteral("param"), QStringLiteral("bound value name=value:type (string, int, float, "
-                                                                              "date YYYY-MM-DD, datetime)"),
+    const QCommandLineOption paramOpt(QStringLiteral("param"),
+                                      QStringLiteral("bound value name=value:type (string, int, float, "
+                                                     "date YYYY-MM-DD, datetime)"),
                                       QStringLiteral("P"));
-    const QCommandLineOption untilOpt(QStringLiteral("until"), QStringLiteral("last day of the demo data, dd/mm/yyyy (default: today)"),
-                                      QStringLiteral("D"));
+    const QCommandLineOption untilOpt(
+        QStringLiteral("until"), QStringLiteral("last day of the demo data, dd/mm/yyyy (default: today)"),
+        QStringLiteral("D"));
     parser.addOptions({dbOpt, scaleOpt, seedOpt, userOpt, paramOpt, untilOpt});
     parser.process(app);
 
@@ -165,12 +176,12 @@ int main(int argc, char** argv)
             }
             const QString scale = parser.value(scaleOpt);
             checkDemoScale(scale); // before anything is created
-            Database::create(folder, [&](Database& db) { loadDemoData(db, scale, seed, until); });
+            Database::create(folder, [&](Database &db) { loadDemoData(db, scale, seed, until); });
             return 0;
         }
         if (command == QLatin1String("summary")) {
             auto db = Database::open(folder);
-            for (const auto& [table, rows] : db->tableRowCounts())
+            for (const auto &[table, rows] : db->tableRowCounts())
                 out() << table << ',' << rows << '\n';
             out().flush();
             return 0;
@@ -193,7 +204,7 @@ int main(int argc, char** argv)
                 text = QString::fromUtf8(in.readAll());
             }
             Params params;
-            for (const auto& p : parser.values(paramOpt))
+            for (const auto &p : parser.values(paramOpt))
                 params.append(parseParam(p));
             auto db = Database::open(folder);
             QString user = parser.value(userOpt);
@@ -202,8 +213,9 @@ int main(int argc, char** argv)
                 user = db->setting(QStringLiteral("admin_user"));
                 password = db->setting(QStringLiteral("admin_password"));
             } else {
-                password = qEnvironmentVariableIsSet("SUITEDB_PASSWORD") ? qEnvironmentVariable("SUITEDB_PASSWORD")
-                                                                        : db->userPassword(user);
+                password = qEnvironmentVariableIsSet("SUITEDB_PASSWORD")
+                               ? qEnvironmentVariable("SUITEDB_PASSWORD")
+                               : db->userPassword(user);
             }
             auto session = Session::login(db, user, password);
             QString statement = text.trimmed();
@@ -215,7 +227,8 @@ int main(int argc, char** argv)
             // Each command runs only its own kind, so that a query can never change data.
             const bool isQuery = session->isQuery(statement);
             if (command == QLatin1String("query") && !isQuery) {
-                fail(QStringLiteral("query runs only queries; this statement changes data or runs a command (use exec)"));
+                fail(QStringLiteral(
+                    "query runs only queries; this statement changes data or runs a command (use exec)"));
                 return 2;
             }
             if (command == QLatin1String("exec") && isQuery) {
@@ -225,12 +238,12 @@ int main(int argc, char** argv)
             const Result r = session->execute(statement, params);
             if (command == QLatin1String("query")) {
                 QStringList header;
-                for (const auto& c : r.columns)
+                for (const auto &c : r.columns)
                     header << csvField(c.name);
                 out() << header.join(QLatin1Char(',')) << '\n';
-                for (const auto& row : r.rows) {
+                for (const auto &row : r.rows) {
                     QStringList fields;
-                    for (const auto& v : row)
+                    for (const auto &v : row)
                         fields << csvField(v);
                     out() << fields.join(QLatin1Char(',')) << '\n';
                 }
@@ -242,7 +255,7 @@ int main(int argc, char** argv)
         }
         fail(QStringLiteral("unknown command '%1' (see --help)").arg(command));
         return 2;
-    } catch (const Error& e) {
+    } catch (const Error &e) {
         fail(QString::fromUtf8(e.what()));
         return 1;
     }

@@ -71,12 +71,19 @@ void buildReport(TppReport &report, MemoryPipeline &data, int rows)
 /// The baseline: the same texts at the same places, drawn straight onto a QPdfWriter.
 double baselineSeconds(const PageSet &set, const QString &file)
 {
-    struct Text { float x, y, w, h; int align; QString text; int style; };
+    struct Text
+    {
+        float x, y, w, h;
+        int align;
+        QString text;
+        int style;
+    };
     std::vector<std::vector<Text>> pages(set.pageCount());
     for (int p = 0; p < set.pageCount(); ++p)
         for (const DrawItem &it : set.pages[p].items)
             if (it.kind == DrawItem::Text)
-                pages[p].push_back({it.x, it.y, it.w, it.h, set.styles[it.style].align, set.fieldText(it, p), it.style});
+                pages[p].push_back(
+                    {it.x, it.y, it.w, it.h, set.styles[it.style].align, set.fieldText(it, p), it.style});
     QElapsedTimer t;
     t.start();
     QPdfWriter writer(file);
@@ -97,7 +104,8 @@ double baselineSeconds(const PageSet &set, const QString &file)
                 painter.setFont(f);
                 current = tx.style;
             }
-            painter.drawText(QRectF(tx.x * k, tx.y * k, tx.w * k, tx.h * k), tx.align | Qt::TextDontClip, tx.text);
+            painter.drawText(QRectF(tx.x * k, tx.y * k, tx.w * k, tx.h * k), tx.align | Qt::TextDontClip,
+                             tx.text);
         }
     }
     painter.end();

@@ -20,11 +20,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -63,12 +61,15 @@ SELECT data, SUM(v) FROM (
 ) GROUP BY data
 )SQL";
 
-double dayNumber(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+double dayNumber(const QDate &d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
 
 // One plain pass over the period: milliseconds, and the number of days it returned.
-double baselineMs(sqlite3* db, const QDate& from, const QDate& to, int* days)
+double baselineMs(sqlite3 *db, const QDate &from, const QDate &to, int *days)
 {
-    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, kBaseline, -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
         std::exit(2);
@@ -86,13 +87,17 @@ double baselineMs(sqlite3* db, const QDate& from, const QDate& to, int* days)
     return ms;
 }
 
-struct Run { double ms, relatorioMs, saldoMs, saldoFinalMs; int rows; };
+struct Run
+{
+    double ms, relatorioMs, saldoMs, saldoFinalMs;
+    int rows;
+};
 
-Run reportRunMs(suitedb::Session& s, const reports::ReportParameters& p)
+Run reportRunMs(suitedb::Session &s, const reports::ReportParameters &p)
 {
     Run run{0, 0, 0, 0, 0};
     QElapsedTimer t;
-    auto timed = [&](const QString& sql, const reports::StatementParams& params, double* ms) {
+    auto timed = [&](const QString &sql, const reports::StatementParams &params, double *ms) {
         t.start();
         run.rows += int(s.execute(sql, params).rows.size());
         *ms += t.nsecsElapsed() / 1e6;
@@ -107,17 +112,17 @@ Run reportRunMs(suitedb::Session& s, const reports::ReportParameters& p)
     return run;
 }
 
-QList<int> intList(const QString& text)
+QList<int> intList(const QString &text)
 {
     QList<int> out;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
         out.append(part.toInt());
     return out;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList scales{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
@@ -127,10 +132,10 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--statement")) {
             const QString name = args[i + 1];
-            const QString text = name == QLatin1String("Q_Relatorio") ? reports::qRelatorioSql()
-                : name == QLatin1String("Q_Saldo")                    ? reports::qSaldoSql()
-                : name == QLatin1String("Q_SaldoFinal")               ? reports::qSaldoFinalSql()
-                                                                      : QString();
+            const QString text = name == QLatin1String("Q_Relatorio")    ? reports::qRelatorioSql()
+                                 : name == QLatin1String("Q_Saldo")      ? reports::qSaldoSql()
+                                 : name == QLatin1String("Q_SaldoFinal") ? reports::qSaldoFinalSql()
+                                                                         : QString();
             if (text.isEmpty()) {
                 std::fprintf(stderr, "unknown statement %s\n", qPrintable(name));
                 return 2;
@@ -148,7 +153,7 @@ int main(int argc, char** argv)
 
     const QDate start(2025, 7, 1);
     double finalRatio = -1;
-    for (const QString& scale : scales) {
+    for (const QString &scale : scales) {
         QTemporaryDir dir;
         QElapsedTimer load;
         load.start();
@@ -158,7 +163,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         auto session = suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
                                                db->setting(QStringLiteral("admin_password")));
-        auto* raw = reinterpret_cast<::sqlite3*>(db->rawHandle());
+        auto *raw = reinterpret_cast<::sqlite3 *>(db->rawHandle());
 
         for (int m : months) {
             const QDate end = start.addMonths(m).addDays(-1);
@@ -168,10 +173,11 @@ int main(int argc, char** argv)
             base = std::min(base, baselineMs(raw, start, end, &days));
             const Run run = reportRunMs(*session, p);
             const double ratio = run.ms / std::max(base, 0.001);
-            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo %.1f, saldo_final %.1f)"
+            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo "
+                        "%.1f, saldo_final %.1f)"
                         " baseline_ms=%.1f baseline_days=%d ratio=%.2f\n",
-                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms, run.relatorioMs,
-                        run.saldoMs, run.saldoFinalMs, base, days, ratio);
+                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms,
+                        run.relatorioMs, run.saldoMs, run.saldoFinalMs, base, days, ratio);
             std::fflush(stdout);
             if (scale == QLatin1String("large") && m == 12)
                 finalRatio = ratio;
@@ -184,10 +190,16 @@ int main(int argc, char** argv)
             "  from zelto_fin.conta_corrente c, (select level n from dual connect by level <= 365) x");
         const suitedb::Params at{{QStringLiteral("d"), start}};
         session->execute(sql, at);
-        const qint64 accounts = session->execute(QStringLiteral("select count(*) n from zelto_fin.conta_corrente"))
-                                    .rows.at(0).at(0).toLongLong();
-        const qint64 lines = session->execute(QStringLiteral("select count(*) n from zelto_fin.movimento_bancario"))
-                                 .rows.at(0).at(0).toLongLong();
+        const qint64 accounts =
+            session->execute(QStringLiteral("select count(*) n from zelto_fin.conta_corrente"))
+                .rows.at(0)
+                .at(0)
+                .toLongLong();
+        const qint64 lines =
+            session->execute(QStringLiteral("select count(*) n from zelto_fin.movimento_bancario"))
+                .rows.at(0)
+                .at(0)
+                .toLongLong();
         QElapsedTimer t;
         t.start();
         session->execute(sql, at);

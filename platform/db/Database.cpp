@@ -6,14 +6,14 @@
 namespace db {
 
 namespace {
-QList<Database*>& liveConnections()
+QList<Database *> &liveConnections()
 {
-    static QList<Database*> list;
+    static QList<Database *> list;
     return list;
 }
-}  // namespace
+} // namespace
 
-Database::Database(QObject* owner) : QObject(owner)
+Database::Database(QObject *owner) : QObject(owner)
 {
     liveConnections().append(this);
 }
@@ -26,14 +26,14 @@ Database::~Database()
     liveConnections().removeAll(this);
 }
 
-void Database::setDatabaseName(const QString& alias)
+void Database::setDatabaseName(const QString &alias)
 {
     if (alias.compare(m_databaseName, Qt::CaseInsensitive) == 0) {
         m_databaseName = alias;
         return;
     }
     if (!alias.isEmpty()) {
-        Database* other = findByAlias(alias);
+        Database *other = findByAlias(alias);
         if (other && other != this)
             throw EDatabaseError(QStringLiteral("Duplicate database name '%1'").arg(alias));
     }
@@ -41,7 +41,7 @@ void Database::setDatabaseName(const QString& alias)
     m_databaseName = alias;
 }
 
-void* Database::Handle() const
+void *Database::Handle() const
 {
     return m_session ? m_session->handle() : nullptr;
 }
@@ -51,7 +51,7 @@ std::shared_ptr<Driver> Database::driver() const
     return m_driver ? m_driver : defaultDriver();
 }
 
-void Database::setHandle(void* handle)
+void Database::setHandle(void *handle)
 {
     CloseDataSets();
     m_session.reset();
@@ -91,8 +91,8 @@ void Database::Close()
 
 void Database::CloseDataSets()
 {
-    const QList<Query*> open = m_dataSets;
-    for (Query* q : open)
+    const QList<Query *> open = m_dataSets;
+    for (Query *q : open)
         q->Close();
     m_dataSets.clear();
 }
@@ -102,38 +102,38 @@ int Database::DataSetCount() const
     return int(m_dataSets.size());
 }
 
-DriverSession& Database::session()
+DriverSession &Database::session()
 {
     if (!m_session)
         Open();
     return *m_session;
 }
 
-DriverResult Database::execute(const QString& sql, const DriverParams& params)
+DriverResult Database::execute(const QString &sql, const DriverParams &params)
 {
     return session().execute(sql, params);
 }
 
-Database* Database::findByAlias(const QString& alias)
+Database *Database::findByAlias(const QString &alias)
 {
     if (alias.isEmpty())
         return nullptr;
-    for (Database* d : liveConnections()) {
+    for (Database *d : liveConnections()) {
         if (d->m_databaseName.compare(alias, Qt::CaseInsensitive) == 0)
             return d;
     }
     return nullptr;
 }
 
-void Database::registerDataSet(Query* q)
+void Database::registerDataSet(Query *q)
 {
     if (!m_dataSets.contains(q))
         m_dataSets.append(q);
 }
 
-void Database::unregisterDataSet(Query* q)
+void Database::unregisterDataSet(Query *q)
 {
     m_dataSets.removeAll(q);
 }
 
-}  // namespace db
+} // namespace db

@@ -14,32 +14,33 @@ namespace db {
 class Query;
 
 /// Handler of a component event; receives the component that fired it.
-using NotifyEvent = std::function<void(QObject* Sender)>;
+using NotifyEvent = std::function<void(QObject *Sender)>;
 
 /// A connection under an alias (DatabaseName). It either shares a live session of another module
 /// (setHandle) or, when a query needs it and no handle is attached, logs in by itself from its
 /// parameter list and then runs AfterConnect with itself as Sender.
-class Database : public QObject {
+class Database : public QObject
+{
     Q_OBJECT
 public:
-    explicit Database(QObject* owner = nullptr);
+    explicit Database(QObject *owner = nullptr);
     ~Database() override;
 
     /// The alias that queries name. Aliases are unique among live connections, case-insensitive.
     QString DatabaseName() const { return m_databaseName; }
-    void setDatabaseName(const QString& alias);
+    void setDatabaseName(const QString &alias);
 
     /// Connection parameters as "name=value" lines (SERVER NAME, USER NAME, PASSWORD, ...).
-    Strings& Params() { return m_params; }
-    const Strings& Params() const { return m_params; }
+    Strings &Params() { return m_params; }
+    const Strings &Params() const { return m_params; }
 
     /// The handle of the session in use: the attached one, or that of the own log-in; nullptr when
     /// closed.
-    void* Handle() const;
+    void *Handle() const;
     /// Attaches to the live session behind `handle` without logging in (no AfterConnect). A null
     /// handle detaches. Closes data sets and any own log-in first. Throws EDatabaseError when the
     /// driver refuses the handle; the connection is then left closed.
-    void setHandle(void* handle);
+    void setHandle(void *handle);
 
     bool Connected() const { return m_session != nullptr; }
     /// Logs in from Params (unless already connected) and runs AfterConnect.
@@ -66,24 +67,24 @@ public:
     std::shared_ptr<Driver> driver() const;
 
     /// Runs one statement, opening the connection by itself first when needed.
-    DriverResult execute(const QString& sql, const DriverParams& params);
+    DriverResult execute(const QString &sql, const DriverParams &params);
     /// The session statements run on, opening the connection by itself first when needed.
-    DriverSession& session();
+    DriverSession &session();
 
     /// The live connection with this alias (case-insensitive), or nullptr.
-    static Database* findByAlias(const QString& alias);
+    static Database *findByAlias(const QString &alias);
 
 private:
     friend class Query;
-    void registerDataSet(Query* q);
-    void unregisterDataSet(Query* q);
+    void registerDataSet(Query *q);
+    void unregisterDataSet(Query *q);
 
     QString m_databaseName;
     Strings m_params;
     std::shared_ptr<Driver> m_driver;
     std::unique_ptr<DriverSession> m_session;
     bool m_attached = false;
-    QList<Query*> m_dataSets;
+    QList<Query *> m_dataSets;
 };
 
-}  // namespace db
+} // namespace db

@@ -2,9 +2,9 @@
 
 namespace db {
 
-EDatabaseError::EDatabaseError(const QString& message, int errorCode)
+EDatabaseError::EDatabaseError(const QString &message, int errorCode)
     : std::runtime_error(message.toStdString()), m_errorCode(errorCode)
 {
 }
 
-}  // namespace db
+} // namespace db

@@ -8,9 +8,10 @@ namespace db {
 
 /// A failure of the database-access layer or of the database behind it. what() is the text a person
 /// reads (for database errors the server's own text, e.g. "ORA-00942: table or view does not exist").
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public std::runtime_error
+{
 public:
-    explicit EDatabaseError(const QString& message, int errorCode = 0);
+    explicit EDatabaseError(const QString &message, int errorCode = 0);
     /// The server's error number (the nnnnn of "ORA-nnnnn"), 0 for errors of the layer itself.
     int errorCode() const { return m_errorCode; }
     QString message() const { return QString::fromUtf8(what()); }
@@ -19,4 +20,4 @@ private:
     int m_errorCode;
 };
 
-}  // namespace db
+} // namespace db

@@ -3,12 +3,12 @@
 namespace db {
 
 namespace {
-std::shared_ptr<Driver>& defaultDriverSlot()
+std::shared_ptr<Driver> &defaultDriverSlot()
 {
     static std::shared_ptr<Driver> driver;
     return driver;
 }
-}  // namespace
+} // namespace
 
 std::shared_ptr<Driver> defaultDriver()
 {
@@ -20,4 +20,4 @@ void setDefaultDriver(std::shared_ptr<Driver> driver)
     defaultDriverSlot() = std::move(driver);
 }
 
-}  // namespace db
+} // namespace db

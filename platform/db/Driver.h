@@ -13,13 +13,15 @@ namespace db {
 /// Kind of a result column as the engine reports it.
 enum class ColumnKind { Number, Text, Date, Blob, Unknown };
 
-struct DriverColumn {
+struct DriverColumn
+{
     QString name;
     ColumnKind kind = ColumnKind::Unknown;
 };
 
 /// One statement's result: columns, rows of values (null QVariant = NULL, QDateTime for dates).
-struct DriverResult {
+struct DriverResult
+{
     QList<DriverColumn> columns;
     QList<QVariantList> rows;
     qint64 rowsAffected = 0;
@@ -30,27 +32,29 @@ struct DriverResult {
 using DriverParams = QList<QPair<QString, QVariant>>;
 
 /// A database session that statements run on. Errors are thrown as db::EDatabaseError.
-class DriverSession {
+class DriverSession
+{
 public:
     virtual ~DriverSession() = default;
     /// Runs one statement (or anonymous block) with its bound parameters.
-    virtual DriverResult execute(const QString& sql, const DriverParams& params) = 0;
+    virtual DriverResult execute(const QString &sql, const DriverParams &params) = 0;
     /// The opaque handle by which other modules can attach to this session.
-    virtual void* handle() const = 0;
+    virtual void *handle() const = 0;
     /// The name under which the session is logged in.
     virtual QString user() const = 0;
 };
 
 /// A database engine: logs in from a connection parameter list or attaches to a live session.
-class Driver {
+class Driver
+{
 public:
     virtual ~Driver() = default;
     /// Logs in with the "name=value" connection parameters (SERVER NAME, USER NAME, PASSWORD, ...).
     /// The returned session is owned by the caller; destroying it logs out.
-    virtual std::unique_ptr<DriverSession> login(const QStringList& params) = 0;
+    virtual std::unique_ptr<DriverSession> login(const QStringList &params) = 0;
     /// Shares the live session behind `handle` without logging in. Destroying the returned object
     /// never ends the shared session. Throws EDatabaseError when `handle` is not a live session.
-    virtual std::unique_ptr<DriverSession> attach(void* handle) = 0;
+    virtual std::unique_ptr<DriverSession> attach(void *handle) = 0;
 };
 
 /// The driver used by connections that were not given one of their own.
@@ -58,4 +62,4 @@ std::shared_ptr<Driver> defaultDriver();
 /// Replaces the default driver (the library installs the suite database driver at load).
 void setDefaultDriver(std::shared_ptr<Driver> driver);
 
-}  // namespace db
+} // namespace db

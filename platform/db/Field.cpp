@@ -13,7 +13,7 @@ namespace db {
 namespace {
 
 // Date-time values of the original platform count days from this moment.
-const QDateTime& dayZero()
+const QDateTime &dayZero()
 {
     static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
     return zero;
@@ -24,17 +24,26 @@ QDateTime fromDays(double days)
     return dayZero().addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
-double toDays(const QDateTime& value)
+double toDays(const QDateTime &value)
 {
     return double(dayZero().msecsTo(value)) / 86400000.0;
 }
 
-bool isNumeric(const QVariant& v)
+bool isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
     case QMetaType::UChar:
         return true;
     default:
@@ -42,41 +51,40 @@ bool isNumeric(const QVariant& v)
     }
 }
 
-bool isDateLike(const QVariant& v)
+bool isDateLike(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
 }
 
-QDateTime toDateTime(const QVariant& v)
+QDateTime toDateTime(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     return v.toDateTime();
 }
 
-[[noreturn]] void conversionError(const QString& fieldName, const QString& what)
+[[noreturn]] void conversionError(const QString &fieldName, const QString &what)
 {
     throw EDatabaseError(QStringLiteral("%1: %2").arg(fieldName, what));
 }
 
-int roundToInt(double v, const QString& fieldName)
+int roundToInt(double v, const QString &fieldName)
 {
-    const double r = std::nearbyint(v);  // half to even under the default rounding mode
+    const double r = std::nearbyint(v); // half to even under the default rounding mode
     if (!std::isfinite(r) || r < double(std::numeric_limits<int>::min()) ||
         r > double(std::numeric_limits<int>::max()))
-        conversionError(fieldName, QStringLiteral("'%1' is not a valid integer value")
-                                       .arg(formatFloat(v)));
+        conversionError(fieldName, QStringLiteral("'%1' is not a valid integer value").arg(formatFloat(v)));
     return int(r);
 }
 
-}  // namespace
+} // namespace
 
-Field::Field(Query* query, const QString& name, FieldType type, int index)
+Field::Field(Query *query, const QString &name, FieldType type, int index)
     : m_query(query), m_name(name), m_type(type), m_index(index)
 {
 }
 
-QVariant Field::convert(const QVariant& raw) const
+QVariant Field::convert(const QVariant &raw) const
 {
     if (raw.isNull() || !raw.isValid())
         return QVariant();
@@ -96,8 +104,8 @@ QVariant Field::convert(const QVariant& raw) const
             bool ok = false;
             const int v = raw.toString().trimmed().toInt(&ok);
             if (!ok)
-                conversionError(m_name, QStringLiteral("'%1' is not a valid integer value")
-                                            .arg(raw.toString()));
+                conversionError(m_name,
+                                QStringLiteral("'%1' is not a valid integer value").arg(raw.toString()));
             return qint64(v);
         }
         break;
@@ -113,8 +121,8 @@ QVariant Field::convert(const QVariant& raw) const
                 return v;
             if (const auto parsed = parseFloat(raw.toString()))
                 return *parsed;
-            conversionError(m_name, QStringLiteral("'%1' is not a valid floating point value")
-                                        .arg(raw.toString()));
+            conversionError(m_name,
+                            QStringLiteral("'%1' is not a valid floating point value").arg(raw.toString()));
         }
         if (isDateLike(raw))
             return toDays(toDateTime(raw));
@@ -129,8 +137,8 @@ QVariant Field::convert(const QVariant& raw) const
         } else if (raw.typeId() == QMetaType::QString) {
             const auto parsed = parseDateTime(raw.toString());
             if (!parsed)
-                conversionError(m_name, QStringLiteral("'%1' is not a valid date and time")
-                                            .arg(raw.toString()));
+                conversionError(m_name,
+                                QStringLiteral("'%1' is not a valid date and time").arg(raw.toString()));
             dt = *parsed;
         } else {
             break;
@@ -177,7 +185,7 @@ QString Field::AsString() const
     return textOf(AsVariant());
 }
 
-QString Field::textOf(const QVariant& v) const
+QString Field::textOf(const QVariant &v) const
 {
     if (v.isNull())
         return {};
@@ -216,8 +224,7 @@ int Field::AsInteger() const
         const int i = v.toString().trimmed().toInt(&ok);
         if (ok)
             return i;
-        conversionError(m_name,
-                        QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        conversionError(m_name, QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
     }
     conversionError(m_name, QStringLiteral("Invalid type conversion to an integer"));
 }
@@ -234,8 +241,7 @@ double Field::AsFloat() const
     if (v.typeId() == QMetaType::QString) {
         if (const auto parsed = parseFloat(v.toString()))
             return *parsed;
-        conversionError(m_name, QStringLiteral("'%1' is not a valid floating point value")
-                                    .arg(v.toString()));
+        conversionError(m_name, QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
     }
     conversionError(m_name, QStringLiteral("Invalid type conversion to a number"));
 }
@@ -252,8 +258,7 @@ QDateTime Field::AsDateTime() const
     if (v.typeId() == QMetaType::QString) {
         if (const auto parsed = parseDateTime(v.toString()))
             return *parsed;
-        conversionError(m_name,
-                        QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+        conversionError(m_name, QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
     }
     conversionError(m_name, QStringLiteral("Invalid type conversion to a date"));
 }
@@ -279,7 +284,7 @@ QString Field::DisplayText() const
     return displayTextOf(AsVariant());
 }
 
-QString Field::displayTextOf(const QVariant& v) const
+QString Field::displayTextOf(const QVariant &v) const
 {
     switch (m_type) {
     case FieldType::Blob:
@@ -298,12 +303,12 @@ QString Field::displayTextOf(const QVariant& v) const
     }
 }
 
-void Field::setAsVariant(const QVariant& value)
+void Field::setAsVariant(const QVariant &value)
 {
     m_query->setCurrentValue(m_index, convert(value));
 }
 
-void Field::setAsString(const QString& value)
+void Field::setAsString(const QString &value)
 {
     // Empty text stands for NULL in every type but text.
     if (value.isEmpty() && m_type != FieldType::String) {
@@ -314,8 +319,7 @@ void Field::setAsString(const QString& value)
         // Typed text follows the library's decimal separator.
         const auto parsed = parseFloat(value);
         if (!parsed)
-            conversionError(m_name,
-                            QStringLiteral("'%1' is not a valid floating point value").arg(value));
+            conversionError(m_name, QStringLiteral("'%1' is not a valid floating point value").arg(value));
         setAsVariant(*parsed);
         return;
     }
@@ -332,9 +336,9 @@ void Field::setAsFloat(double value)
     setAsVariant(value);
 }
 
-void Field::setAsDateTime(const QDateTime& value)
+void Field::setAsDateTime(const QDateTime &value)
 {
     setAsVariant(value.isValid() ? QVariant(value) : QVariant());
 }
 
-}  // namespace db
+} // namespace db

@@ -6,7 +6,7 @@
 
 namespace db {
 
-FormatSettings& formatSettings()
+FormatSettings &formatSettings()
 {
     static FormatSettings settings = [] {
         FormatSettings s;
@@ -44,14 +44,14 @@ QString formatFloat(double value)
     return text;
 }
 
-QString formatDate(const QDate& value)
+QString formatDate(const QDate &value)
 {
     if (!value.isValid())
         return {};
     return value.toString(formatSettings().shortDateFormat);
 }
 
-QString formatDateTime(const QDateTime& value)
+QString formatDateTime(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
@@ -62,7 +62,7 @@ QString formatDateTime(const QDateTime& value)
     return text;
 }
 
-std::optional<double> parseFloat(const QString& text)
+std::optional<double> parseFloat(const QString &text)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
@@ -73,8 +73,7 @@ std::optional<double> parseFloat(const QString& text)
             return std::nullopt;
         t.replace(sep, QLatin1Char('.'));
     }
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(t).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -84,7 +83,7 @@ std::optional<double> parseFloat(const QString& text)
     return v;
 }
 
-std::optional<QDateTime> parseDateTime(const QString& text)
+std::optional<QDateTime> parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -107,4 +106,4 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     return QDateTime(date, time);
 }
 
-}  // namespace db
+} // namespace db

@@ -4,14 +4,14 @@
 
 namespace db {
 
-void Param::set(const QVariant& value, FieldType type)
+void Param::set(const QVariant &value, FieldType type)
 {
     m_value = value;
     m_type = type;
     m_bound = true;
 }
 
-void Param::setAsString(const QString& value)
+void Param::setAsString(const QString &value)
 {
     set(value, FieldType::String);
 }
@@ -26,22 +26,22 @@ void Param::setAsFloat(double value)
     set(value, FieldType::Float);
 }
 
-void Param::setAsDate(const QDate& value)
+void Param::setAsDate(const QDate &value)
 {
     set(value.isValid() ? QVariant(value) : QVariant(), FieldType::Date);
 }
 
-void Param::setAsDateTime(const QDateTime& value)
+void Param::setAsDateTime(const QDateTime &value)
 {
     set(value.isValid() ? QVariant(value) : QVariant(), FieldType::DateTime);
 }
 
-void Param::setAsBlob(const QByteArray& value)
+void Param::setAsBlob(const QByteArray &value)
 {
     set(value, FieldType::Blob);
 }
 
-void Param::setValue(const QVariant& value)
+void Param::setValue(const QVariant &value)
 {
     if (value.isNull() || !value.isValid()) {
         set(QVariant(), m_type);
@@ -51,11 +51,17 @@ void Param::setValue(const QVariant& value)
     case QMetaType::QString:
         set(value, FieldType::String);
         break;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::UChar: case QMetaType::SChar:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
         set(value.toLongLong(), FieldType::Integer);
         break;
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         set(value.toDouble(), FieldType::Float);
         break;
     case QMetaType::QDate:
@@ -114,4 +120,4 @@ QDateTime Param::AsDateTime() const
     return m_value.toDateTime();
 }
 
-}  // namespace db
+} // namespace db

@@ -11,28 +11,37 @@ namespace {
 
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
-           c == QLatin1Char('#');
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-FieldType inferType(ColumnKind kind, const QList<QVariantList>& rows, int column)
+FieldType inferType(ColumnKind kind, const QList<QVariantList> &rows, int column)
 {
     switch (kind) {
-    case ColumnKind::Number: return FieldType::Float;
-    case ColumnKind::Text: return FieldType::String;
-    case ColumnKind::Date: return FieldType::DateTime;
-    case ColumnKind::Blob: return FieldType::Blob;
-    case ColumnKind::Unknown: break;
+    case ColumnKind::Number:
+        return FieldType::Float;
+    case ColumnKind::Text:
+        return FieldType::String;
+    case ColumnKind::Date:
+        return FieldType::DateTime;
+    case ColumnKind::Blob:
+        return FieldType::Blob;
+    case ColumnKind::Unknown:
+        break;
     }
     // An engine that cannot tell the column's type: go by the first value present.
-    for (const QVariantList& row : rows) {
+    for (const QVariantList &row : rows) {
         if (column >= row.size() || row.at(column).isNull())
             continue;
         switch (row.at(column).typeId()) {
-        case QMetaType::Double: case QMetaType::Float: case QMetaType::Int:
-        case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
             return FieldType::Float;
-        case QMetaType::QDate: case QMetaType::QDateTime:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
             return FieldType::DateTime;
         case QMetaType::QByteArray:
             return FieldType::Blob;
@@ -43,9 +52,9 @@ FieldType inferType(ColumnKind kind, const QList<QVariantList>& rows, int column
     return FieldType::String;
 }
 
-}  // namespace
+} // namespace
 
-QStringList parseParamNames(const QString& sql)
+QStringList parseParamNames(const QString &sql)
 {
     QStringList names;
     const qsizetype n = sql.size();
@@ -83,7 +92,7 @@ QStringList parseParamNames(const QString& sql)
             if (j > i + 1) {
                 const QString name = sql.mid(i + 1, j - i - 1);
                 bool seen = false;
-                for (const QString& existing : std::as_const(names))
+                for (const QString &existing : std::as_const(names))
                     seen = seen || existing.compare(name, Qt::CaseInsensitive) == 0;
                 if (!seen)
                     names.append(name);
@@ -96,7 +105,7 @@ QStringList parseParamNames(const QString& sql)
     return names;
 }
 
-Query::Query(QObject* owner) : QObject(owner)
+Query::Query(QObject *owner) : QObject(owner)
 {
     m_sql.OnChange = [this] { sqlChanged(); };
 }
@@ -113,17 +122,17 @@ QString Query::describe() const
     return objectName().isEmpty() ? QStringLiteral("Query") : objectName();
 }
 
-void Query::setDatabaseName(const QString& alias)
+void Query::setDatabaseName(const QString &alias)
 {
     Close();
     m_databaseName = alias;
 }
 
-Database& Query::database() const
+Database &Query::database() const
 {
     if (m_databaseName.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing database name").arg(describe()));
-    Database* d = Database::findByAlias(m_databaseName);
+    Database *d = Database::findByAlias(m_databaseName);
     if (!d)
         throw EDatabaseError(
             QStringLiteral("%1: Unknown database alias '%2'").arg(describe(), m_databaseName));
@@ -136,9 +145,9 @@ void Query::sqlChanged()
     const QStringList names = parseParamNames(m_sql.joined());
     std::vector<std::unique_ptr<Param>> params;
     params.reserve(names.size());
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         std::unique_ptr<Param> kept;
-        for (auto& old : m_params) {
+        for (auto &old : m_params) {
             if (old && old->Name().compare(name, Qt::CaseInsensitive) == 0) {
                 kept = std::move(old);
                 break;
@@ -149,26 +158,26 @@ void Query::sqlChanged()
     m_params = std::move(params);
 }
 
-Param& Query::Params(int index)
+Param &Query::Params(int index)
 {
     if (index < 0 || index >= ParamCount())
-        throw EDatabaseError(QStringLiteral("%1: Parameter index %2 out of range")
-                                 .arg(describe()).arg(index));
+        throw EDatabaseError(
+            QStringLiteral("%1: Parameter index %2 out of range").arg(describe()).arg(index));
     return *m_params[size_t(index)];
 }
 
-Param* Query::FindParam(const QString& name)
+Param *Query::FindParam(const QString &name)
 {
-    for (auto& p : m_params) {
+    for (auto &p : m_params) {
         if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
     }
     return nullptr;
 }
 
-Param& Query::ParamByName(const QString& name)
+Param &Query::ParamByName(const QString &name)
 {
-    if (Param* p = FindParam(name))
+    if (Param *p = FindParam(name))
         return *p;
     throw EDatabaseError(QStringLiteral("%1: Parameter '%2' not found").arg(describe(), name));
 }
@@ -176,7 +185,7 @@ Param& Query::ParamByName(const QString& name)
 DriverParams Query::boundParams() const
 {
     DriverParams list;
-    for (const auto& p : m_params) {
+    for (const auto &p : m_params) {
         if (!p->Bound())
             throw EDatabaseError(
                 QStringLiteral("%1: No value for parameter '%2'").arg(describe(), p->Name()));
@@ -189,7 +198,7 @@ void Query::Open()
 {
     if (m_active)
         return;
-    Database& d = database();
+    Database &d = database();
     const DriverParams params = boundParams();
     DriverResult result = d.execute(m_sql.joined(), params);
     if (result.columns.isEmpty())
@@ -211,14 +220,14 @@ void Query::Open()
 
         FieldType type = inferType(result.columns.at(c).kind, result.rows, c);
         QString label;
-        for (const DeclaredField& decl : std::as_const(m_declared)) {
+        for (const DeclaredField &decl : std::as_const(m_declared)) {
             if (decl.name.compare(name, Qt::CaseInsensitive) == 0) {
                 type = decl.type;
                 label = decl.displayLabel;
             }
         }
         std::unique_ptr<Field> field;
-        for (auto& old : previous) {
+        for (auto &old : previous) {
             if (old && old->m_name.compare(name, Qt::CaseInsensitive) == 0) {
                 field = std::move(old);
                 break;
@@ -235,7 +244,7 @@ void Query::Open()
             field->m_displayLabel = label;
         m_fields.push_back(std::move(field));
     }
-    for (const DeclaredField& decl : std::as_const(m_declared)) {
+    for (const DeclaredField &decl : std::as_const(m_declared)) {
         if (!taken.contains(decl.name, Qt::CaseInsensitive)) {
             m_fields.clear();
             throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(describe(), decl.name));
@@ -244,7 +253,7 @@ void Query::Open()
 
     QList<QVariantList> rows;
     rows.reserve(result.rows.size());
-    for (const QVariantList& raw : std::as_const(result.rows)) {
+    for (const QVariantList &raw : std::as_const(result.rows)) {
         QVariantList row;
         row.reserve(int(m_fields.size()));
         for (size_t c = 0; c < m_fields.size(); ++c)
@@ -266,7 +275,7 @@ void Query::Open()
 
 void Query::ExecSQL()
 {
-    Database& d = database();
+    Database &d = database();
     const DriverParams params = boundParams();
     const DriverResult result = d.execute(m_sql.joined(), params);
     m_rowsAffected = result.rowsAffected;
@@ -398,37 +407,36 @@ void Query::setRecNo(int recNo)
     moveTo(row, false, false);
 }
 
-Field& Query::Fields(int index)
+Field &Query::Fields(int index)
 {
     checkActive();
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(
-            QStringLiteral("%1: Field index %2 out of range").arg(describe()).arg(index));
+        throw EDatabaseError(QStringLiteral("%1: Field index %2 out of range").arg(describe()).arg(index));
     return *m_fields[size_t(index)];
 }
 
-Field* Query::FindField(const QString& name)
+Field *Query::FindField(const QString &name)
 {
     if (!m_active)
         return nullptr;
-    for (auto& f : m_fields) {
+    for (auto &f : m_fields) {
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     }
     return nullptr;
 }
 
-Field& Query::FieldByName(const QString& name)
+Field &Query::FieldByName(const QString &name)
 {
     checkActive();
-    if (Field* f = FindField(name))
+    if (Field *f = FindField(name))
         return *f;
     throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(describe(), name));
 }
 
-void Query::declareField(const QString& name, FieldType type, const QString& displayLabel)
+void Query::declareField(const QString &name, FieldType type, const QString &displayLabel)
 {
-    for (DeclaredField& decl : m_declared) {
+    for (DeclaredField &decl : m_declared) {
         if (decl.name.compare(name, Qt::CaseInsensitive) == 0) {
             decl.type = type;
             decl.displayLabel = displayLabel;
@@ -481,7 +489,7 @@ void Query::Edit()
     m_editing = true;
 }
 
-void Query::setCurrentValue(int column, const QVariant& value)
+void Query::setCurrentValue(int column, const QVariant &value)
 {
     checkActive();
     if (!m_editing)
@@ -505,7 +513,7 @@ void Query::Cancel()
     m_editBuffer.clear();
 }
 
-void Query::setCell(int row, int column, const QVariant& value)
+void Query::setCell(int row, int column, const QVariant &value)
 {
     checkActive();
     if (!m_cachedUpdates)
@@ -536,4 +544,4 @@ void Query::CancelUpdates()
     emit rowChanged(-1);
 }
 
-}  // namespace db
+} // namespace db

@@ -24,27 +24,28 @@ enum class DataSetState { Inactive, Browse, Edit };
 /// and rebuilds the parameter list (values of parameters that keep their name are kept).
 /// Open() fetches every row of the result; ExecSQL() runs a statement that returns none.
 /// With CachedUpdates on, rows can be edited and posted locally; nothing is written to the database.
-class Query : public QObject {
+class Query : public QObject
+{
     Q_OBJECT
 public:
-    explicit Query(QObject* owner = nullptr);
+    explicit Query(QObject *owner = nullptr);
     ~Query() override;
 
     QString DatabaseName() const { return m_databaseName; }
     /// Names the connection's alias (case-insensitive); closes the query.
-    void setDatabaseName(const QString& alias);
+    void setDatabaseName(const QString &alias);
     /// The connection with this query's alias. Throws EDatabaseError when there is none.
-    Database& database() const;
+    Database &database() const;
 
-    Strings& SQL() { return m_sql; }
-    const Strings& SQL() const { return m_sql; }
+    Strings &SQL() { return m_sql; }
+    const Strings &SQL() const { return m_sql; }
 
     // Parameters, in order of first appearance in the statement.
     int ParamCount() const { return int(m_params.size()); }
-    Param& Params(int index);
+    Param &Params(int index);
     /// The parameter of that name (case-insensitive). Throws EDatabaseError when there is none.
-    Param& ParamByName(const QString& name);
-    Param* FindParam(const QString& name);
+    Param &ParamByName(const QString &name);
+    Param *FindParam(const QString &name);
 
     /// Runs the statement and keeps its rows; the cursor goes to the first row.
     void Open();
@@ -72,15 +73,15 @@ public:
 
     // Fields of the open result.
     int FieldCount() const { return m_active ? int(m_fields.size()) : 0; }
-    Field& Fields(int index);
+    Field &Fields(int index);
     /// The field of that name (case-insensitive). Throws EDatabaseError when there is none.
-    Field& FieldByName(const QString& name);
-    Field* FindField(const QString& name);
+    Field &FieldByName(const QString &name);
+    Field *FindField(const QString &name);
 
     /// Declares the type (and caption) of a field ahead of opening, as design-time fields do; it
     /// overrides the type inferred from the result. Opening fails when a declared field is missing
     /// from the result.
-    void declareField(const QString& name, FieldType type, const QString& displayLabel = {});
+    void declareField(const QString &name, FieldType type, const QString &displayLabel = {});
     void clearDeclaredFields();
 
     /// Value of a cell without moving the cursor (the current edit buffer for the current row).
@@ -97,7 +98,7 @@ public:
     /// Drops the edits of the current row.
     void Cancel();
     /// Writes one cell into the local cache (Edit + set + Post on that row, cursor unchanged).
-    void setCell(int row, int column, const QVariant& value);
+    void setCell(int row, int column, const QVariant &value);
     /// Restores every row to the values fetched from the database.
     void CancelUpdates();
     bool UpdatesPending() const { return m_updatesPending; }
@@ -116,14 +117,15 @@ private:
     DriverParams boundParams() const;
     void checkActive() const;
     QVariant currentValue(int column) const;
-    void setCurrentValue(int column, const QVariant& value);
+    void setCurrentValue(int column, const QVariant &value);
     void moveTo(int row, bool eof, bool bof);
     QString describe() const;
 
     QString m_databaseName;
     Strings m_sql;
     std::vector<std::unique_ptr<Param>> m_params;
-    struct DeclaredField {
+    struct DeclaredField
+    {
         QString name;
         FieldType type;
         QString displayLabel;
@@ -141,11 +143,11 @@ private:
     bool m_cachedUpdates = false;
     bool m_updatesPending = false;
     qint64 m_rowsAffected = 0;
-    Database* m_openOn = nullptr;
+    Database *m_openOn = nullptr;
 };
 
 /// Parameter names of a statement in order of first appearance (case-insensitive duplicates
 /// dropped), skipping string literals, quoted identifiers, comments and ":=".
-QStringList parseParamNames(const QString& sql);
+QStringList parseParamNames(const QString &sql);
 
-}  // namespace db
+} // namespace db

@@ -6,20 +6,20 @@ namespace db {
 
 namespace {
 
-QueryModel::EditFailureHandler& editFailureHandler()
+QueryModel::EditFailureHandler &editFailureHandler()
 {
     static QueryModel::EditFailureHandler handler;
     return handler;
 }
 
-}  // namespace
+} // namespace
 
 void QueryModel::setEditFailureHandler(EditFailureHandler handler)
 {
     editFailureHandler() = std::move(handler);
 }
 
-void QueryModel::reportEditFailure(QObject* sender, std::exception_ptr failure)
+void QueryModel::reportEditFailure(QObject *sender, std::exception_ptr failure)
 {
     QMetaObject::invokeMethod(
         sender,
@@ -28,37 +28,38 @@ void QueryModel::reportEditFailure(QObject* sender, std::exception_ptr failure)
                 return;
             try {
                 std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 editFailureHandler()(sender, e);
             }
         },
         Qt::QueuedConnection);
 }
 
-QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent)
+QueryModel::QueryModel(Query *query, QObject *parent) : QAbstractTableModel(parent)
 {
     setQuery(query);
 }
 
 QueryModel::~QueryModel() = default;
 
-void QueryModel::setQuery(Query* query)
+void QueryModel::setQuery(Query *query)
 {
     beginResetModel();
-    for (const auto& c : std::as_const(m_connections))
+    for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
     m_query = query;
     if (query) {
         m_connections << connect(query, &Query::opened, this, &QueryModel::reset)
                       << connect(query, &Query::closed, this, &QueryModel::reset)
-                      << connect(query, &Query::rowChanged, this, [this](int row) {
-                             if (row < 0 || row >= rowCount()) {
-                                 reset();
-                                 return;
-                             }
-                             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-                         })
+                      << connect(query, &Query::rowChanged, this,
+                                 [this](int row) {
+                                     if (row < 0 || row >= rowCount()) {
+                                         reset();
+                                         return;
+                                     }
+                                     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                                 })
                       << connect(query, &QObject::destroyed, this, &QueryModel::reset);
     }
     endResetModel();
@@ -70,21 +71,21 @@ void QueryModel::reset()
     endResetModel();
 }
 
-int QueryModel::rowCount(const QModelIndex& parent) const
+int QueryModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_query || !m_query->Active())
         return 0;
     return m_query->RecordCount();
 }
 
-int QueryModel::columnCount(const QModelIndex& parent) const
+int QueryModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_query)
         return 0;
     return m_query->FieldCount();
 }
 
-QVariant QueryModel::data(const QModelIndex& index, int role) const
+QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_query || !m_query->Active())
         return {};
@@ -107,7 +108,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     return m_query->Fields(section).DisplayName();
 }
 
-Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
+Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && m_query && m_query->CachedUpdates())
@@ -115,7 +116,7 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
     return f;
 }
 
-bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->CachedUpdates())
         return false;
@@ -123,11 +124,11 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     // the event loop; the edit is refused and the cell keeps its value, and the user learns why.
     try {
         m_query->setCell(index.row(), index.column(), value);
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         reportEditFailure(this, std::current_exception());
         return false;
     }
     return true;
 }
 
-}  // namespace db
+} // namespace db

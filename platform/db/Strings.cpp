@@ -16,19 +16,19 @@ void Strings::Clear()
     changed();
 }
 
-void Strings::Add(const QString& line)
+void Strings::Add(const QString &line)
 {
     m_lines.append(line);
     changed();
 }
 
-void Strings::Assign(const QStringList& lines)
+void Strings::Assign(const QStringList &lines)
 {
     m_lines = lines;
     changed();
 }
 
-void Strings::setText(const QString& text)
+void Strings::setText(const QString &text)
 {
     QStringList lines;
     if (!text.isEmpty()) {
@@ -45,17 +45,17 @@ void Strings::setText(const QString& text)
 QString Strings::Text() const
 {
     QString text;
-    for (const QString& line : m_lines) {
+    for (const QString &line : m_lines) {
         text += line;
         text += QLatin1String("\r\n");
     }
     return text;
 }
 
-int Strings::IndexOfName(const QString& name) const
+int Strings::IndexOfName(const QString &name) const
 {
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QString& line = m_lines.at(i);
+        const QString &line = m_lines.at(i);
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -63,16 +63,16 @@ int Strings::IndexOfName(const QString& name) const
     return -1;
 }
 
-QString Strings::Values(const QString& name) const
+QString Strings::Values(const QString &name) const
 {
     const int i = IndexOfName(name);
     if (i < 0)
         return {};
-    const QString& line = m_lines.at(i);
+    const QString &line = m_lines.at(i);
     return line.mid(line.indexOf(QLatin1Char('=')) + 1);
 }
 
-void Strings::setValue(const QString& name, const QString& value)
+void Strings::setValue(const QString &name, const QString &value)
 {
     const int i = IndexOfName(name);
     const QString line = name + QLatin1Char('=') + value;
@@ -83,4 +83,4 @@ void Strings::setValue(const QString& name, const QString& value)
     changed();
 }
 
-}  // namespace db
+} // namespace db

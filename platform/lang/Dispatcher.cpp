@@ -7,7 +7,7 @@ namespace lang {
 
 namespace {
 
-QPointer<Dispatcher>& mainSlot()
+QPointer<Dispatcher> &mainSlot()
 {
     static QPointer<Dispatcher> dispatcher;
     return dispatcher;
@@ -17,7 +17,7 @@ QPointer<Dispatcher>& mainSlot()
 // English texts.
 ui::DialogCaptions dialogCaptions(int language)
 {
-    ui::DialogCaptions c;  // the platform's texts
+    ui::DialogCaptions c; // the platform's texts
     if (language == 2) {
         c.warning = QStringLiteral("Advertencia");
         c.error = QStringLiteral("Error");
@@ -38,11 +38,11 @@ ui::DialogCaptions dialogCaptions(int language)
     return c;
 }
 
-}  // namespace
+} // namespace
 
-Dispatcher::Dispatcher(QObject* owner)
-    : QObject(owner),
-      m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}
+Dispatcher::Dispatcher(QObject *owner)
+    : QObject(owner), m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                  QStringLiteral("English")}
 {
 }
 
@@ -60,7 +60,7 @@ void Dispatcher::setActiveLanguage(int language)
     m_active = language;
     applyDialogCaptions();
     const QList<QPointer<Translator>> translators = m_translators;
-    for (const auto& t : translators) {
+    for (const auto &t : translators) {
         if (t)
             t->apply(language);
     }
@@ -73,27 +73,27 @@ void Dispatcher::applyDialogCaptions()
     ui::DialogService::captions() = dialogCaptions(m_active);
 }
 
-void Dispatcher::registerTranslator(Translator* translator)
+void Dispatcher::registerTranslator(Translator *translator)
 {
     m_translators.removeAll(nullptr);
     if (translator && !m_translators.contains(translator))
         m_translators.append(translator);
 }
 
-void Dispatcher::unregisterTranslator(Translator* translator)
+void Dispatcher::unregisterTranslator(Translator *translator)
 {
     m_translators.removeAll(translator);
     m_translators.removeAll(nullptr);
 }
 
-Dispatcher* Dispatcher::main()
+Dispatcher *Dispatcher::main()
 {
     return mainSlot();
 }
 
-void Dispatcher::setMain(Dispatcher* dispatcher)
+void Dispatcher::setMain(Dispatcher *dispatcher)
 {
     mainSlot() = dispatcher;
 }
 
-}  // namespace lang
+} // namespace lang

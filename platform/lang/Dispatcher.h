@@ -13,10 +13,11 @@ class Translator;
 /// Holds the interface languages, counted from 1 ("Portuguese", "Spanish", "English"), and the
 /// active one. Switching the language re-translates every registered window and the captions of
 /// the platform's message dialogs.
-class Dispatcher : public QObject {
+class Dispatcher : public QObject
+{
     Q_OBJECT
 public:
-    explicit Dispatcher(QObject* owner = nullptr);
+    explicit Dispatcher(QObject *owner = nullptr);
     ~Dispatcher() override;
 
     QStringList LangNames() const { return m_langNames; }
@@ -27,12 +28,12 @@ public:
     /// Makes `language` active; a number outside 1..LanguageCount() selects language 1.
     void setActiveLanguage(int language);
 
-    void registerTranslator(Translator* translator);
-    void unregisterTranslator(Translator* translator);
+    void registerTranslator(Translator *translator);
+    void unregisterTranslator(Translator *translator);
 
     /// The dispatcher that translated windows use when not given one (the session module's).
-    static Dispatcher* main();
-    static void setMain(Dispatcher* dispatcher);
+    static Dispatcher *main();
+    static void setMain(Dispatcher *dispatcher);
 
 signals:
     void languageChanged(int language);
@@ -44,4 +45,4 @@ private:
     QList<QPointer<Translator>> m_translators;
 };
 
-}  // namespace lang
+} // namespace lang

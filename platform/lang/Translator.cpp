@@ -9,7 +9,7 @@ namespace lang {
 
 namespace {
 
-bool setIfPresent(QObject* o, const char* property, const QString& text)
+bool setIfPresent(QObject *o, const char *property, const QString &text)
 {
     if (o->metaObject()->indexOfProperty(property) < 0)
         return false;
@@ -17,10 +17,9 @@ bool setIfPresent(QObject* o, const char* property, const QString& text)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-Translator::Translator(QWidget* window, Dispatcher* dispatcher)
-    : QObject(window), m_window(window)
+Translator::Translator(QWidget *window, Dispatcher *dispatcher) : QObject(window), m_window(window)
 {
     setDispatcher(dispatcher ? dispatcher : Dispatcher::main());
 }
@@ -31,7 +30,7 @@ Translator::~Translator()
         m_dispatcher->unregisterTranslator(this);
 }
 
-void Translator::setDispatcher(Dispatcher* dispatcher)
+void Translator::setDispatcher(Dispatcher *dispatcher)
 {
     if (m_dispatcher)
         m_dispatcher->unregisterTranslator(this);
@@ -42,9 +41,9 @@ void Translator::setDispatcher(Dispatcher* dispatcher)
     }
 }
 
-void Translator::add(const QString& component, Property property, const QStringList& texts)
+void Translator::add(const QString &component, Property property, const QStringList &texts)
 {
-    for (Entry& e : m_entries) {
+    for (Entry &e : m_entries) {
         if (e.property == property && e.component.compare(component, Qt::CaseInsensitive) == 0) {
             e.texts = texts;
             return;
@@ -53,23 +52,23 @@ void Translator::add(const QString& component, Property property, const QStringL
     m_entries.append({component, property, texts});
 }
 
-void Translator::addCaption(const QString& component, const QStringList& texts)
+void Translator::addCaption(const QString &component, const QStringList &texts)
 {
     add(component, Property::Caption, texts);
     if (m_dispatcher)
         apply(m_dispatcher->ActiveLanguage());
 }
 
-void Translator::addHint(const QString& component, const QStringList& texts)
+void Translator::addHint(const QString &component, const QStringList &texts)
 {
     add(component, Property::Hint, texts);
     if (m_dispatcher)
         apply(m_dispatcher->ActiveLanguage());
 }
 
-QString Translator::text(const QString& component, Property property, int language) const
+QString Translator::text(const QString &component, Property property, int language) const
 {
-    for (const Entry& e : m_entries) {
+    for (const Entry &e : m_entries) {
         if (e.property == property && e.component.compare(component, Qt::CaseInsensitive) == 0)
             return language >= 1 && language <= e.texts.size() ? e.texts.at(language - 1) : QString();
     }
@@ -80,17 +79,16 @@ void Translator::apply(int language)
 {
     if (!m_window)
         return;
-    for (const Entry& e : std::as_const(m_entries)) {
+    for (const Entry &e : std::as_const(m_entries)) {
         if (language < 1 || language > e.texts.size())
             continue;
-        const QString& text = e.texts.at(language - 1);
-        QObject* target = nullptr;
-        if (e.component.isEmpty() ||
-            e.component.compare(m_window->objectName(), Qt::CaseInsensitive) == 0) {
+        const QString &text = e.texts.at(language - 1);
+        QObject *target = nullptr;
+        if (e.component.isEmpty() || e.component.compare(m_window->objectName(), Qt::CaseInsensitive) == 0) {
             target = m_window;
         } else {
-            const QList<QObject*> all = m_window->findChildren<QObject*>();
-            for (QObject* o : all) {
+            const QList<QObject *> all = m_window->findChildren<QObject *>();
+            for (QObject *o : all) {
                 if (o->objectName().compare(e.component, Qt::CaseInsensitive) == 0) {
                     target = o;
                     break;
@@ -112,4 +110,4 @@ void Translator::apply(int language)
     }
 }
 
-}  // namespace lang
+} // namespace lang

@@ -6,8 +6,8 @@
 namespace report {
 
 TppBand::TppBand(TppCustomReport *report, BandKind kind, const QString &name, TppGroup *group)
-    : QObject(group ? static_cast<QObject *>(group) : static_cast<QObject *>(report)),
-      m_report(report), m_kind(kind), m_group(group)
+    : QObject(group ? static_cast<QObject *>(group) : static_cast<QObject *>(report)), m_report(report),
+      m_kind(kind), m_group(group)
 {
     setObjectName(name);
 }
@@ -33,6 +33,9 @@ TppGroup::TppGroup(TppCustomReport *report, const QString &name, const QString &
     m_footer = new TppBand(report, BandKind::GroupFooter, QStringLiteral("%1FooterBand").arg(name), this);
 }
 
-TppCustomReport *TppGroup::Report() const { return qobject_cast<TppCustomReport *>(parent()); }
+TppCustomReport *TppGroup::Report() const
+{
+    return qobject_cast<TppCustomReport *>(parent());
+}
 
 } // namespace report

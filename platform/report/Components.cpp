@@ -6,7 +6,6 @@
 #include "platform/report/Report.h"
 
 #include <QImageReader>
-
 #include <cmath>
 
 namespace report {
@@ -24,8 +23,8 @@ DrawStyle textStyle(const TppCustomText &t)
     s.color = t.Font.Color;
     s.fill = t.Transparent ? QColor(Qt::transparent) : t.Color;
     s.align = Qt::AlignTop | (t.Alignment == taRightJustify ? Qt::AlignRight
-                              : t.Alignment == taCenter    ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft);
+                              : t.Alignment == taCenter     ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft);
     return s;
 }
 
@@ -88,7 +87,8 @@ QStringList wrapText(const QString &text, double widthMm, const QFontMetricsF &f
     const double toMm = 25.4 / kReferenceDpi;
     auto fits = [&](const QString &s) { return fm.horizontalAdvance(s) * toMm <= widthMm + 1e-6; };
     QStringList out;
-    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
         const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
@@ -125,9 +125,15 @@ TppComponent::TppComponent(TppBand *band, const QString &name) : QObject(band)
         band->registerObject(this);
 }
 
-TppBand *TppComponent::Band() const { return qobject_cast<TppBand *>(parent()); }
+TppBand *TppComponent::Band() const
+{
+    return qobject_cast<TppBand *>(parent());
+}
 
-TppCustomReport *TppComponent::Report() const { return Band() ? Band()->Report() : nullptr; }
+TppCustomReport *TppComponent::Report() const
+{
+    return Band() ? Band()->Report() : nullptr;
+}
 
 void TppCustomText::render(RenderContext &ctx) const
 {
@@ -146,7 +152,10 @@ QVariant TppDBText::FieldValue() const
     return pipelineValue(*this, Pipeline, DataField, &m_column, &m_columnSerial);
 }
 
-QString TppDBText::Text() const { return formatValue(FieldValue(), DisplayFormat, BlankWhenZero); }
+QString TppDBText::Text() const
+{
+    return formatValue(FieldValue(), DisplayFormat, BlankWhenZero);
+}
 
 QString TppDBMemo::Text() const
 {
@@ -227,11 +236,14 @@ QString TppSystemVariable::Text() const
     const QDateTime now = QDateTime::currentDateTime();
     switch (VarType) {
     case vtPrintDateTime:
-        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : toQtDateMask(DisplayFormat));
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                    : toQtDateMask(DisplayFormat));
     case vtDate:
-        return now.toString(toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
+        return now.toString(
+            toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
     case vtTime:
-        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
+        return now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss")
+                                                    : toQtDateMask(DisplayFormat));
     default:
         return {};
     }
@@ -248,10 +260,12 @@ void TppSystemVariable::render(RenderContext &ctx) const
                                           : now.toString(toQtDateMask(DisplayFormat));
         break;
     case vtDate:
-        it.text = now.toString(toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
+        it.text = now.toString(
+            toQtDateMask(DisplayFormat.isEmpty() ? formatSettings().shortDateFormat : DisplayFormat));
         break;
     case vtTime:
-        it.text = now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
+        it.text =
+            now.toString(DisplayFormat.isEmpty() ? QStringLiteral("hh:mm:ss") : toQtDateMask(DisplayFormat));
         break;
     case vtPageNo:
         it.field = DrawItem::PageNo;

@@ -137,7 +137,11 @@ public:
     QString Text() const override;
 
     // Engine use.
-    void reset() { m_value = {}; m_count = 0; }
+    void reset()
+    {
+        m_value = {};
+        m_count = 0;
+    }
     void accumulate(const QVariant &v);
 
 private:

@@ -48,6 +48,9 @@ void invokeReportEvent(const std::function<void()> &handler, QObject *sender)
         ui::Abort();
 }
 
-void setHandlerInvoker(HandlerInvoker invoker) { installedInvoker() = std::move(invoker); }
+void setHandlerInvoker(HandlerInvoker invoker)
+{
+    installedInvoker() = std::move(invoker);
+}
 
 } // namespace report

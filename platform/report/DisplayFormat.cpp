@@ -164,9 +164,16 @@ QString plainNumber(const QVariant &v, const FormatSettings &fs)
 bool isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -180,19 +187,27 @@ std::optional<Amount> Amount::fromVariant(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
         return Amount{qint64(std::llround(d * double(Scale)))};
     }
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
         return Amount{v.toLongLong() * Scale};
-    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::ULong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
         return Amount{qint64(v.toULongLong()) * Scale};
     case QMetaType::Bool:
         return Amount{v.toBool() ? Scale : 0};
-    case QMetaType::QString: case QMetaType::QByteArray:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
         return parseDecimalText(v.toString());
     default:
         return std::nullopt;
@@ -263,9 +278,9 @@ QString formatValue(const QVariant &value, const QString &mask, bool blankWhenZe
         return {};
     const int t = value.typeId();
     if (t == QMetaType::QDateTime || t == QMetaType::QDate || t == QMetaType::QTime) {
-        const QDateTime dt = t == QMetaType::QDate ? value.toDate().startOfDay()
-                                                    : t == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
-                                                                            : value.toDateTime();
+        const QDateTime dt = t == QMetaType::QDate   ? value.toDate().startOfDay()
+                             : t == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+                                                     : value.toDateTime();
         if (!dt.isValid())
             return {};
         if (!mask.isEmpty())

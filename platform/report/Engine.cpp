@@ -100,16 +100,25 @@ quint64 RowSnapshot::nextSerial()
     return ++counter;
 }
 
-const RowSnapshot *currentRow(const DataPipeline *p) { return rowRegistry().value(p, nullptr); }
+const RowSnapshot *currentRow(const DataPipeline *p)
+{
+    return rowRegistry().value(p, nullptr);
+}
 
-QDateTime RenderContext::printDateTime() const { return engine->printDateTime(); }
+QDateTime RenderContext::printDateTime() const
+{
+    return engine->printDateTime();
+}
 
 double RenderContext::renderSubReport(const TppSubReport &sub, double x, double y)
 {
     return engine->renderSubReport(sub, x, y, *out);
 }
 
-const QFontMetricsF &RenderContext::metrics(const DrawStyle &s) { return engine->metrics(s); }
+const QFontMetricsF &RenderContext::metrics(const DrawStyle &s)
+{
+    return engine->metrics(s);
+}
 
 Engine::Engine(TppReport &report, PageSet &out, QDateTime printDateTime)
     : m_report(report), m_out(out), m_printDateTime(std::move(printDateTime))
@@ -120,7 +129,8 @@ Engine::~Engine() = default;
 
 const QFontMetricsF &Engine::metrics(const DrawStyle &s)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4").arg(s.family).arg(s.pointSize).arg(int(s.bold)).arg(int(s.italic));
+    const QString key =
+        QStringLiteral("%1|%2|%3%4").arg(s.family).arg(s.pointSize).arg(int(s.bold)).arg(int(s.italic));
     auto it = m_metrics.find(key);
     if (it == m_metrics.end()) {
         // One reference device for every output, so that line breaks are the same everywhere.
@@ -167,7 +177,10 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
     std::stable_sort(elements.begin(), elements.end(),
                      [](const TppComponent *a, const TppComponent *b) { return a->Top < b->Top; });
 
-    struct Stretcher { double designedBottom, finalBottom; };
+    struct Stretcher
+    {
+        double designedBottom, finalBottom;
+    };
     std::vector<Stretcher> stretchers;
     bool anyStretch = false;
     double growth = 0;
@@ -187,7 +200,8 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
         if (c->stretches()) {
             const Stretcher s{c->Top + c->Height, c->Top + shift + ctx.elementHeight};
             stretchers.push_back(s);
-            growth = anyStretch ? std::max(growth, s.finalBottom - s.designedBottom) : s.finalBottom - s.designedBottom;
+            growth = anyStretch ? std::max(growth, s.finalBottom - s.designedBottom)
+                                : s.finalBottom - s.designedBottom;
             anyStretch = true;
         }
     }
@@ -205,15 +219,16 @@ BandLayout Engine::layoutBand(TppBand *band, double x0)
                                      [&](const DrawItem &it) {
                                          if (it.y >= h - kEps)
                                              return true;
-                                         return (it.kind == DrawItem::Text || it.kind == DrawItem::Image)
-                                                && it.y + it.h > h + kEps;
+                                         return (it.kind == DrawItem::Text || it.kind == DrawItem::Image) &&
+                                                it.y + it.h > h + kEps;
                                      }),
                       L.items.end());
         for (DrawItem &it : L.items)
             if (it.y + it.h > h)
                 it.h = float(h - it.y);
         L.toBandBottom.clear();
-        L.cuts.erase(std::remove_if(L.cuts.begin(), L.cuts.end(), [&](double c) { return c > band->Height; }), L.cuts.end());
+        L.cuts.erase(std::remove_if(L.cuts.begin(), L.cuts.end(), [&](double c) { return c > band->Height; }),
+                     L.cuts.end());
     }
     for (int i : L.toBandBottom)
         if (i < L.items.size())
@@ -329,7 +344,8 @@ void Engine::placeLayout(BandLayout &L, bool mayBreak)
                 continue;
             bool inside = false;
             for (const DrawItem &it : L.items)
-                if ((it.kind == DrawItem::Text || it.kind == DrawItem::Image) && it.y < c - kEps && it.y + it.h > c + kEps)
+                if ((it.kind == DrawItem::Text || it.kind == DrawItem::Image) && it.y < c - kEps &&
+                    it.y + it.h > c + kEps)
                     inside = true;
             for (const auto &k : L.keeps)
                 if (c > k.first + kEps && c < k.second - kEps && (k.second - k.first) <= capacity + kEps)
@@ -441,14 +457,19 @@ void Engine::run()
                                              .toStdString());
         }
         // Calcs over this pipeline, with the index of the group that resets them (-1: never).
-        struct CalcRef { TppDBCalc *calc; int resetLevel; };
+        struct CalcRef
+        {
+            TppDBCalc *calc;
+            int resetLevel;
+        };
         std::vector<CalcRef> own;
         for (TppDBCalc *c : calcs)
             if (!c->Pipeline || c->Pipeline == p) {
                 // A sum over a field the pipeline lacks stops the run with the field's name, as
                 // data texts and the sums of sub-reports do.
                 if (c->DBCalcType == dcSum && !idx.contains(c->DataField.toLower()))
-                    throw std::runtime_error(QStringLiteral("Campo '%1' não encontrado").arg(c->DataField).toStdString());
+                    throw std::runtime_error(
+                        QStringLiteral("Campo '%1' não encontrado").arg(c->DataField).toStdString());
                 own.push_back({c, c->ResetGroup ? int(groups.indexOf(c->ResetGroup)) : -1});
             }
 
@@ -472,12 +493,14 @@ void Engine::run()
                                 need += m_report.DetailBand()->Height;
                             } else {
                                 for (int f = int(groups.size()) - 1; f >= 0; --f)
-                                    if (groups[f]->FooterBand()->Visible && groups[f]->FooterBand()->Height > kEps) {
+                                    if (groups[f]->FooterBand()->Visible &&
+                                        groups[f]->FooterBand()->Height > kEps) {
                                         need += groups[f]->FooterBand()->Height;
                                         break;
                                     }
                             }
-                            if (m_y + need > m_limit + kEps && m_y > m_bodyStart + kEps && need <= m_limit - m_bodyStart)
+                            if (m_y + need > m_limit + kEps && m_y > m_bodyStart + kEps &&
+                                need <= m_limit - m_bodyStart)
                                 newPage();
                         }
                         placeBand(groups[g]->HeaderBand());
@@ -486,7 +509,8 @@ void Engine::run()
                     for (const CalcRef &c : own) {
                         if (c.resetLevel >= level)
                             c.calc->reset();
-                        c.calc->accumulate(rows[cur].values.value(idx.value(c.calc->DataField.toLower(), -1)));
+                        c.calc->accumulate(
+                            rows[cur].values.value(idx.value(c.calc->DataField.toLower(), -1)));
                     }
                     placeBand(m_report.DetailBand());
                 }

@@ -21,9 +21,9 @@ struct BandLayout
 {
     QVector<DrawItem> items;
     double height = 0;
-    QVector<double> cuts;                    // offsets where the band may be split
-    QVector<QPair<double, double>> keeps;    // ranges that must not be split
-    QVector<int> toBandBottom;               // items that reach down to the band's final bottom
+    QVector<double> cuts;                 // offsets where the band may be split
+    QVector<QPair<double, double>> keeps; // ranges that must not be split
+    QVector<int> toBandBottom;            // items that reach down to the band's final bottom
 };
 
 /// What an element renders into while its band is laid out.

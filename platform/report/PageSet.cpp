@@ -8,8 +8,8 @@ namespace report {
 
 size_t qHash(const DrawStyle &s, size_t seed)
 {
-    return qHashMulti(seed, s.family, s.pointSize, s.bold, s.italic, s.underline, s.color.rgba(), s.fill.rgba(),
-                      s.penWidth, s.align);
+    return qHashMulti(seed, s.family, s.pointSize, s.bold, s.italic, s.underline, s.color.rgba(),
+                      s.fill.rgba(), s.penWidth, s.align);
 }
 
 int PageSet::styleIndex(const DrawStyle &s)

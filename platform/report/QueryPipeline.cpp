@@ -11,7 +11,8 @@ QueryPipeline::QueryPipeline(db::Query *query, QObject *parent) : DataPipeline(p
 void QueryPipeline::First()
 {
     if (!m_query)
-        throw std::runtime_error(QStringLiteral("Pipeline '%1' sem consulta").arg(objectName()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Pipeline '%1' sem consulta").arg(objectName()).toStdString());
     if (!m_query->Active())
         m_query->Open();
     m_query->First();
@@ -23,7 +24,10 @@ void QueryPipeline::Next()
         m_query->Next();
 }
 
-bool QueryPipeline::Eof() const { return !m_query || !m_query->Active() || m_query->Eof(); }
+bool QueryPipeline::Eof() const
+{
+    return !m_query || !m_query->Active() || m_query->Eof();
+}
 
 QStringList QueryPipeline::FieldNames() const
 {

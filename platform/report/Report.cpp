@@ -5,13 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <stdexcept>
 
 namespace report {
@@ -31,8 +31,8 @@ bool runPrintDialog(QPrinter &printer, int pageCount, bool allowToFile, int &fro
     QPrintDialog dlg(&printer);
     dlg.setMinMax(1, std::max(1, pageCount));
     dlg.setFromTo(1, std::max(1, pageCount));
-    QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintPageRange
-                                                    | QAbstractPrintDialog::PrintShowPageSize;
+    QAbstractPrintDialog::PrintDialogOptions opts =
+        QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize;
     if (allowToFile)
         opts |= QAbstractPrintDialog::PrintToFile;
     dlg.setOptions(opts);
@@ -48,8 +48,8 @@ bool runPrintDialog(QPrinter &printer, int pageCount, bool allowToFile, int &fro
 QPageLayout pageLayoutOf(const TppPrinterSetup &ps)
 {
     QPageSize size;
-    if (ps.PaperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0 && qFuzzyCompare(ps.PaperWidth, 210.0)
-        && qFuzzyCompare(ps.PaperHeight, 297.0))
+    if (ps.PaperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0 &&
+        qFuzzyCompare(ps.PaperWidth, 210.0) && qFuzzyCompare(ps.PaperHeight, 297.0))
         size = QPageSize(QPageSize::A4);
     else
         size = QPageSize(QSizeF(ps.PaperWidth, ps.PaperHeight), QPageSize::Millimeter, ps.PaperName);
@@ -161,14 +161,15 @@ void TppReport::Print()
     } else if (device.compare(QLatin1String("Printer"), Qt::CaseInsensitive) == 0) {
         generate();
         printPages(ShowPrintDialog);
-    } else if (device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0
-               || device.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
+    } else if (device.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0 ||
+               device.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
         if (TextFileName.trimmed().isEmpty())
             throw std::runtime_error("Nome do arquivo PDF não informado");
         generate();
         writePdf(TextFileName);
     } else {
-        throw std::runtime_error(QStringLiteral("Dispositivo de impressão desconhecido: %1").arg(DeviceType).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Dispositivo de impressão desconhecido: %1").arg(DeviceType).toStdString());
     }
 }
 
@@ -192,8 +193,9 @@ void TppReport::writePdf(const QString &fileName) const
         writer.setPageLayout(pageLayoutOf(PrinterSetup));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw failed(file.error() != QFileDevice::NoError ? file.errorString()
-                                                              : QStringLiteral("o documento não pôde ser iniciado"));
+            throw failed(file.error() != QFileDevice::NoError
+                             ? file.errorString()
+                             : QStringLiteral("o documento não pôde ser iniciado"));
         const double k = writer.resolution() / 25.4;
         for (int i = 0; i < m_pages->pageCount(); ++i) {
             if (i > 0)
@@ -201,15 +203,18 @@ void TppReport::writePdf(const QString &fileName) const
             paintPage(*m_pages, i, painter, k, writer.resolution());
         }
         if (!painter.end())
-            throw failed(file.error() != QFileDevice::NoError ? file.errorString()
-                                                              : QStringLiteral("o documento não pôde ser concluído"));
+            throw failed(file.error() != QFileDevice::NoError
+                             ? file.errorString()
+                             : QStringLiteral("o documento não pôde ser concluído"));
     }
     if (!file.flush() || file.error() != QFileDevice::NoError)
         throw failed(file.errorString());
     // A write cut short by a full disk or a size limit is not always an error for the file
     // device: compare what reached the file with what was written.
     if (file.size() != file.pos())
-        throw failed(QStringLiteral("apenas %1 de %2 bytes foram gravados (disco cheio?)").arg(file.size()).arg(file.pos()));
+        throw failed(QStringLiteral("apenas %1 de %2 bytes foram gravados (disco cheio?)")
+                         .arg(file.size())
+                         .arg(file.pos()));
     if (!file.commit())
         throw failed(file.errorString());
 }
@@ -239,8 +244,8 @@ void TppReport::printPagesOn(QPrinter &printer, int from, int to) const
 bool TppReport::printPages(bool withDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!PrinterSetup.PrinterName.isEmpty()
-        && PrinterSetup.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+    if (!PrinterSetup.PrinterName.isEmpty() &&
+        PrinterSetup.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
         printer.setPrinterName(PrinterSetup.PrinterName);
     printer.setDocName(PrinterSetup.DocumentName);
     printer.setFullPage(true);
@@ -255,10 +260,19 @@ bool TppReport::printPages(bool withDialog)
     return true;
 }
 
-void TppReport::attachViewer(TppViewer *v) { m_viewer = v; }
+void TppReport::attachViewer(TppViewer *v)
+{
+    m_viewer = v;
+}
 
-TppViewer *TppReport::viewer() const { return m_viewer; }
+TppViewer *TppReport::viewer() const
+{
+    return m_viewer;
+}
 
-void TppReport::setPrintDialogHook(PrintDialogHook hook) { dialogHook() = std::move(hook); }
+void TppReport::setPrintDialogHook(PrintDialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
 
 } // namespace report

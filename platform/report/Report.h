@@ -78,8 +78,8 @@ struct TppPrinterSetup
 
 /// Chooses printer and page range before printing; returns false when the user cancels.
 /// The default shows QPrintDialog; tests install their own.
-using PrintDialogHook = std::function<bool(QPrinter &printer, int pageCount, bool allowPrintToFile,
-                                           int &fromPage, int &toPage)>;
+using PrintDialogHook =
+    std::function<bool(QPrinter &printer, int pageCount, bool allowPrintToFile, int &fromPage, int &toPage)>;
 
 /// A banded report with its paper, its output device and its generated pages.
 class TppReport : public TppCustomReport

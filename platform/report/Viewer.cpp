@@ -13,7 +13,10 @@ namespace {
 constexpr int kCacheSize = 3;
 }
 
-int TppScrollBarView::Position() const { return m_bar ? m_bar->value() : 0; }
+int TppScrollBarView::Position() const
+{
+    return m_bar ? m_bar->value() : 0;
+}
 
 void TppScrollBarView::setPosition(int pos)
 {
@@ -29,13 +32,18 @@ int TppScrollBarView::Range() const
     return m_bar->maximum() + (m_visible ? m_visible() : m_bar->pageStep());
 }
 
-int TppScrollBarView::Increment() const { return m_bar ? m_bar->singleStep() : 0; }
+int TppScrollBarView::Increment() const
+{
+    return m_bar ? m_bar->singleStep() : 0;
+}
 
 TppViewer::TppViewer(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("ppViewer"));
-    m_scrollBox.VertScrollBar = TppScrollBarView(verticalScrollBar(), [this] { return viewport()->height(); });
-    m_scrollBox.HorzScrollBar = TppScrollBarView(horizontalScrollBar(), [this] { return viewport()->width(); });
+    m_scrollBox.VertScrollBar =
+        TppScrollBarView(verticalScrollBar(), [this] { return viewport()->height(); });
+    m_scrollBox.HorzScrollBar =
+        TppScrollBarView(horizontalScrollBar(), [this] { return viewport()->width(); });
     m_scrollBox.clientHeight = [this] { return viewport()->height(); };
     m_scrollBox.clientWidth = [this] { return viewport()->width(); };
     verticalScrollBar()->setSingleStep(16);
@@ -78,7 +86,10 @@ const PageSet *TppViewer::shownPages() const
     return &m_report->Pages();
 }
 
-int TppViewer::PageCount() const { return m_report ? shownPages()->pageCount() : 0; }
+int TppViewer::PageCount() const
+{
+    return m_report ? shownPages()->pageCount() : 0;
+}
 
 void TppViewer::firstPagesReady(int index)
 {
@@ -128,10 +139,22 @@ void TppViewer::GotoPage(int page)
     invokeHandler(OnPageChange, this);
 }
 
-void TppViewer::FirstPage() { GotoPage(1); }
-void TppViewer::PriorPage() { GotoPage(AbsolutePageNo() - 1); }
-void TppViewer::NextPage() { GotoPage(AbsolutePageNo() + 1); }
-void TppViewer::LastPage() { GotoPage(PageCount()); }
+void TppViewer::FirstPage()
+{
+    GotoPage(1);
+}
+void TppViewer::PriorPage()
+{
+    GotoPage(AbsolutePageNo() - 1);
+}
+void TppViewer::NextPage()
+{
+    GotoPage(AbsolutePageNo() + 1);
+}
+void TppViewer::LastPage()
+{
+    GotoPage(PageCount());
+}
 
 void TppViewer::Print()
 {
@@ -208,7 +231,10 @@ void TppViewer::resizeEvent(QResizeEvent *e)
     updateGeometryOfPage();
 }
 
-void TppViewer::scrollContentsBy(int, int) { viewport()->update(); }
+void TppViewer::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 QImage TppViewer::renderCurrentPage() const
 {

@@ -113,7 +113,12 @@ private:
     int m_percent = 100;
     QString m_status;
     TppScrollBox m_scrollBox;
-    struct CacheEntry { int page; double scale; QPixmap pixmap; };
+    struct CacheEntry
+    {
+        int page;
+        double scale;
+        QPixmap pixmap;
+    };
     QList<CacheEntry> m_cache; // most recent first
 };
 

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-Application* Application::instance()
+Application *Application::instance()
 {
     static QPointer<Application> app;
     if (!app)
@@ -23,8 +23,9 @@ Application::Application()
 {
     setObjectName(QStringLiteral("Application"));
     // A grid cell that refuses a value is a failure of the window's event like any other.
-    db::QueryModel::setEditFailureHandler(
-        [](QObject* sender, const std::exception& e) { Application::instance()->HandleException(sender, e); });
+    db::QueryModel::setEditFailureHandler([](QObject *sender, const std::exception &e) {
+        Application::instance()->HandleException(sender, e);
+    });
 }
 
 Application::~Application()
@@ -33,7 +34,7 @@ Application::~Application()
     DestroyComponents();
 }
 
-QWidget* Application::MainWindow()
+QWidget *Application::MainWindow()
 {
     if (!m_mainWindow) {
         m_mainWindow = new QWidget(nullptr);
@@ -43,9 +44,9 @@ QWidget* Application::MainWindow()
     return m_mainWindow;
 }
 
-QWidget* Application::ownerWidget(QObject* owner)
+QWidget *Application::ownerWidget(QObject *owner)
 {
-    if (auto* w = qobject_cast<QWidget*>(owner))
+    if (auto *w = qobject_cast<QWidget *>(owner))
         return w;
     return MainWindow();
 }
@@ -57,17 +58,17 @@ void Application::ProcessMessages()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void Application::HandleException(QObject* sender, const std::exception& e)
+void Application::HandleException(QObject *sender, const std::exception &e)
 {
-    if (dynamic_cast<const EAbort*>(&e))
+    if (dynamic_cast<const EAbort *>(&e))
         return;
     if (m_onException) {
         try {
             m_onException(sender, e);
             return;
-        } catch (const EAbort&) {
+        } catch (const EAbort &) {
             return;
-        } catch (const std::exception& hookFailure) {
+        } catch (const std::exception &hookFailure) {
             // The hook itself failed: nothing else is left to show the failure but the default box.
             ShowException(hookFailure);
             return;
@@ -79,7 +80,7 @@ void Application::HandleException(QObject* sender, const std::exception& e)
     ShowException(e);
 }
 
-void Application::ShowException(const std::exception& e)
+void Application::ShowException(const std::exception &e)
 {
     DialogRequest request;
     request.title = Title.isEmpty() ? DialogService::captions().error : Title;
@@ -93,9 +94,9 @@ void Application::ShowException(const std::exception& e)
 void Application::DestroyComponents()
 {
     const QObjectList owned = children();
-    for (QObject* child : owned)
+    for (QObject *child : owned)
         delete child;
     delete m_mainWindow.data();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -13,38 +13,38 @@
 namespace ui {
 
 /// Exception hook: receives the object whose handler failed and the exception.
-using ExceptionEvent = std::function<void(QObject* Sender, const std::exception& E)>;
+using ExceptionEvent = std::function<void(QObject *Sender, const std::exception &E)>;
 
 /// The application object. Windows it creates are top-level windows owned by its hidden
 /// application window; other components are owned by the object itself. Needs a QApplication.
-class Application : public QObject {
+class Application : public QObject
+{
     Q_OBJECT
 public:
     /// The one application object of the module; created on first use.
-    static Application* instance();
+    static Application *instance();
     ~Application() override;
 
     /// The hidden top-level window that owns the created windows (created on first use).
-    QWidget* MainWindow();
+    QWidget *MainWindow();
     bool HasMainWindow() const { return !m_mainWindow.isNull(); }
 
     /// Creates a component of type T owned by `owner` (the application object when null): windows
     /// become top-level windows of their owner. Runs T's AfterConstruction() when it has one; when
     /// that throws, the component is destroyed and the exception propagates.
-    template <class T>
-    T* CreateForm(QObject* owner = nullptr);
+    template <class T> T *CreateForm(QObject *owner = nullptr);
 
     /// Processes the waiting events (posted events, deferred deletions and timers due now).
     void ProcessMessages();
 
     /// Exception hook; empty means the default error box.
     void setOnException(ExceptionEvent handler) { m_onException = std::move(handler); }
-    const ExceptionEvent& OnException() const { return m_onException; }
+    const ExceptionEvent &OnException() const { return m_onException; }
 
     /// What dispatch() does with a failure: the hook, or the default error box.
-    void HandleException(QObject* sender, const std::exception& e);
+    void HandleException(QObject *sender, const std::exception &e);
     /// The default error box: the exception's text as an error dialog with one OK button.
-    void ShowException(const std::exception& e);
+    void ShowException(const std::exception &e);
 
     /// Title of the application, used by ShowMessage.
     QString Title;
@@ -54,20 +54,22 @@ public:
 
 private:
     Application();
-    QWidget* ownerWidget(QObject* owner);
+    QWidget *ownerWidget(QObject *owner);
     QPointer<QWidget> m_mainWindow;
     ExceptionEvent m_onException;
 };
 
 namespace detail {
 template <class T>
-concept HasAfterConstruction = requires(T* t) { t->AfterConstruction(); };
-}
-
-template <class T>
-T* Application::CreateForm(QObject* owner)
+concept HasAfterConstruction = requires(T *t)
 {
-    T* object = nullptr;
+    t->AfterConstruction();
+};
+} // namespace detail
+
+template <class T> T *Application::CreateForm(QObject *owner)
+{
+    T *object = nullptr;
     if constexpr (std::is_base_of_v<QWidget, T>) {
         object = new T(ownerWidget(owner));
         object->setWindowFlag(Qt::Window, true);
@@ -83,4 +85,4 @@ T* Application::CreateForm(QObject* owner)
     return object;
 }
 
-}  // namespace ui
+} // namespace ui

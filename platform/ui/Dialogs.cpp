@@ -11,13 +11,14 @@ namespace ui {
 
 namespace {
 
-DialogResponder& responderSlot()
+DialogResponder &responderSlot()
 {
     static DialogResponder responder;
     return responder;
 }
 
-struct ButtonInfo {
+struct ButtonInfo
+{
     MsgDlgBtn button;
     int result;
     QString DialogCaptions::*caption;
@@ -38,31 +39,41 @@ const ButtonInfo kButtons[] = {
     {mbHelp, mrNone, &DialogCaptions::help, QMessageBox::HelpRole},
 };
 
-QStringList captionsFor(MsgDlgButtons buttons, const DialogCaptions& captions)
+QStringList captionsFor(MsgDlgButtons buttons, const DialogCaptions &captions)
 {
     QStringList list;
-    for (const ButtonInfo& b : kButtons) {
+    for (const ButtonInfo &b : kButtons) {
         if (buttons.testFlag(b.button))
             list << captions.*(b.caption);
     }
     return list;
 }
 
-int showBox(const DialogRequest& request)
+int showBox(const DialogRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.text);
     switch (request.type) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case mtError: box.setIcon(QMessageBox::Critical); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mtCustom:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
-    QList<QPair<QAbstractButton*, int>> results;
+    QList<QPair<QAbstractButton *, int>> results;
     int index = 0;
-    for (const ButtonInfo& b : kButtons) {
+    for (const ButtonInfo &b : kButtons) {
         if (!request.buttons.testFlag(b.button))
             continue;
         const QString caption = index < request.buttonCaptions.size()
@@ -74,16 +85,16 @@ int showBox(const DialogRequest& request)
     if (results.isEmpty())
         results.append({box.addButton(DialogService::captions().ok, QMessageBox::AcceptRole), mrOk});
     box.exec();
-    for (const auto& [button, result] : results) {
+    for (const auto &[button, result] : results) {
         if (box.clickedButton() == button)
             return result;
     }
     return request.buttons.testFlag(mbCancel) ? mrCancel : mrNone;
 }
 
-}  // namespace
+} // namespace
 
-DialogCaptions& DialogService::captions()
+DialogCaptions &DialogService::captions()
 {
     static DialogCaptions captions;
     return captions;
@@ -96,7 +107,7 @@ DialogResponder DialogService::setResponder(DialogResponder responder)
     return previous;
 }
 
-int DialogService::show(const DialogRequest& request)
+int DialogService::show(const DialogRequest &request)
 {
     if (responderSlot())
         return responderSlot()(request);
@@ -113,17 +124,27 @@ ScopedDialogResponder::~ScopedDialogResponder()
     DialogService::setResponder(std::move(m_previous));
 }
 
-int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int helpContext)
+int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int helpContext)
 {
     Q_UNUSED(helpContext);
-    const DialogCaptions& captions = DialogService::captions();
+    const DialogCaptions &captions = DialogService::captions();
     DialogRequest request;
     switch (type) {
-    case mtWarning: request.title = captions.warning; break;
-    case mtError: request.title = captions.error; break;
-    case mtInformation: request.title = captions.information; break;
-    case mtConfirmation: request.title = captions.confirmation; break;
-    case mtCustom: request.title = Application::instance()->Title; break;
+    case mtWarning:
+        request.title = captions.warning;
+        break;
+    case mtError:
+        request.title = captions.error;
+        break;
+    case mtInformation:
+        request.title = captions.information;
+        break;
+    case mtConfirmation:
+        request.title = captions.confirmation;
+        break;
+    case mtCustom:
+        request.title = Application::instance()->Title;
+        break;
     }
     request.text = text;
     request.type = type;
@@ -132,7 +153,7 @@ int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int 
     return DialogService::show(request);
 }
 
-int MessageBox(const QString& text, const QString& title, int flags)
+int MessageBox(const QString &text, const QString &title, int flags)
 {
     // The system's own box: its button captions are not those of the translated dialogs.
     static const DialogCaptions system;
@@ -140,28 +161,50 @@ int MessageBox(const QString& text, const QString& title, int flags)
     request.title = title;
     request.text = text;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: request.type = mtError; break;
-    case MB_ICONQUESTION: request.type = mtConfirmation; break;
-    case MB_ICONWARNING: request.type = mtWarning; break;
-    case MB_ICONINFORMATION: request.type = mtInformation; break;
-    default: request.type = mtCustom; break;
+    case MB_ICONERROR:
+        request.type = mtError;
+        break;
+    case MB_ICONQUESTION:
+        request.type = mtConfirmation;
+        break;
+    case MB_ICONWARNING:
+        request.type = mtWarning;
+        break;
+    case MB_ICONINFORMATION:
+        request.type = mtInformation;
+        break;
+    default:
+        request.type = mtCustom;
+        break;
     }
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: request.buttons = MsgDlgButtons(mbOK) | mbCancel; break;
-    case MB_YESNOCANCEL: request.buttons = MsgDlgButtons(mbYes) | mbNo | mbCancel; break;
-    case MB_YESNO: request.buttons = MsgDlgButtons(mbYes) | mbNo; break;
-    default: request.buttons = mbOK; break;
+    case MB_OKCANCEL:
+        request.buttons = MsgDlgButtons(mbOK) | mbCancel;
+        break;
+    case MB_YESNOCANCEL:
+        request.buttons = MsgDlgButtons(mbYes) | mbNo | mbCancel;
+        break;
+    case MB_YESNO:
+        request.buttons = MsgDlgButtons(mbYes) | mbNo;
+        break;
+    default:
+        request.buttons = mbOK;
+        break;
     }
     request.buttonCaptions = captionsFor(request.buttons, system);
     switch (DialogService::show(request)) {
-    case mrOk: return IDOK;
-    case mrYes: return IDYES;
-    case mrNo: return IDNO;
-    default: return IDCANCEL;
+    case mrOk:
+        return IDOK;
+    case mrYes:
+        return IDYES;
+    case mrNo:
+        return IDNO;
+    default:
+        return IDCANCEL;
     }
 }
 
-void ShowMessage(const QString& text)
+void ShowMessage(const QString &text)
 {
     DialogRequest request;
     request.title = Application::instance()->Title;
@@ -172,4 +215,4 @@ void ShowMessage(const QString& text)
     DialogService::show(request);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -31,20 +31,36 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(MsgDlgButtons)
 
 /// Results of modal windows and dialogs.
 enum ModalResult {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
 };
 
 /// Symbols of MessageBox (the flags of the Windows call it stands for).
 enum MessageBoxFlag {
-    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
 };
 /// Results of MessageBox.
 enum MessageBoxResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 /// The captions the dialogs show: one per dialog kind (title) and one per button.
-struct DialogCaptions {
+struct DialogCaptions
+{
     QString warning = QStringLiteral("Warning");
     QString error = QStringLiteral("Error");
     QString information = QStringLiteral("Information");
@@ -63,7 +79,8 @@ struct DialogCaptions {
 };
 
 /// Everything about one dialog about to be shown.
-struct DialogRequest {
+struct DialogRequest
+{
     QString title;
     QString text;
     MsgDlgType type = mtInformation;
@@ -73,36 +90,38 @@ struct DialogRequest {
 };
 
 /// Shows a dialog and returns its ModalResult. Tests install one to record and answer dialogs.
-using DialogResponder = std::function<int(const DialogRequest&)>;
+using DialogResponder = std::function<int(const DialogRequest &)>;
 
 /// The dialog service: captions in use and who answers the dialogs.
-class DialogService {
+class DialogService
+{
 public:
-    static DialogCaptions& captions();
+    static DialogCaptions &captions();
     /// Replaces the responder; an empty one restores the real message boxes. Returns the old one.
     static DialogResponder setResponder(DialogResponder responder);
     /// Shows the request (through the responder when one is installed).
-    static int show(const DialogRequest& request);
+    static int show(const DialogRequest &request);
 };
 
 /// Installs a responder for a scope and restores the previous one at its end.
-class ScopedDialogResponder {
+class ScopedDialogResponder
+{
 public:
     explicit ScopedDialogResponder(DialogResponder responder);
     ~ScopedDialogResponder();
-    ScopedDialogResponder(const ScopedDialogResponder&) = delete;
-    ScopedDialogResponder& operator=(const ScopedDialogResponder&) = delete;
+    ScopedDialogResponder(const ScopedDialogResponder &) = delete;
+    ScopedDialogResponder &operator=(const ScopedDialogResponder &) = delete;
 
 private:
     DialogResponder m_previous;
 };
 
 /// A message dialog titled after its kind, with the given buttons; returns the ModalResult.
-int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int helpContext = 0);
+int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int helpContext = 0);
 /// A message box with its own title; `flags` combine the buttons and the symbol (MB_*); returns
 /// IDOK, IDCANCEL, IDYES or IDNO.
-int MessageBox(const QString& text, const QString& title, int flags);
+int MessageBox(const QString &text, const QString &title, int flags);
 /// An information box with the application's title and one OK button.
-void ShowMessage(const QString& text);
+void ShowMessage(const QString &text);
 
-}  // namespace ui
+} // namespace ui

@@ -11,13 +11,13 @@ void Abort()
     throw EAbort();
 }
 
-void dispatch(QObject* sender, const std::function<void()>& handler)
+void dispatch(QObject *sender, const std::function<void()> &handler)
 {
     try {
         handler();
-    } catch (const EAbort&) {
+    } catch (const EAbort &) {
         // The silent abort: the handler has told the user already, or there is nothing to tell.
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         Application::instance()->HandleException(sender, e);
     } catch (...) {
         const std::runtime_error unknown("Unknown exception");
@@ -25,4 +25,4 @@ void dispatch(QObject* sender, const std::function<void()>& handler)
     }
 }
 
-}  // namespace ui
+} // namespace ui

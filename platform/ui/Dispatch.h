@@ -8,9 +8,10 @@
 namespace ui {
 
 /// The silent abort: ends a handler without any message. The dispatcher drops it.
-class EAbort : public std::exception {
+class EAbort : public std::exception
+{
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    const char *what() const noexcept override { return "Operation aborted"; }
 };
 
 /// Throws EAbort.
@@ -19,13 +20,13 @@ public:
 /// Runs `handler` for an event fired by `sender`. EAbort is dropped; any other exception goes to
 /// the application object's exception hook, or to the default error box while none is installed.
 /// Nothing escapes, so no exception unwinds through Qt's event loop.
-void dispatch(QObject* sender, const std::function<void()>& handler);
+void dispatch(QObject *sender, const std::function<void()> &handler);
 
 /// Connects `signal` of `sender` to a handler member `Handler(QObject* Sender)` of `receiver`,
 /// called through dispatch() with `sender` as Sender. Extra signal arguments are ignored.
 template <class SenderT, class Signal, class ReceiverT>
-QMetaObject::Connection bind(SenderT* sender, Signal signal, ReceiverT* receiver,
-                             void (ReceiverT::*handler)(QObject*))
+QMetaObject::Connection bind(SenderT *sender, Signal signal, ReceiverT *receiver,
+                             void (ReceiverT::*handler)(QObject *))
 {
     return QObject::connect(sender, signal, receiver, [sender, receiver, handler] {
         dispatch(sender, [&] { (receiver->*handler)(sender); });
@@ -35,12 +36,10 @@ QMetaObject::Connection bind(SenderT* sender, Signal signal, ReceiverT* receiver
 /// Connects `signal` of `sender` to a callable run through dispatch(); `context` bounds the
 /// connection's life.
 template <class SenderT, class Signal>
-QMetaObject::Connection bind(SenderT* sender, Signal signal, QObject* context,
-                             std::function<void()> handler)
+QMetaObject::Connection bind(SenderT *sender, Signal signal, QObject *context, std::function<void()> handler)
 {
-    return QObject::connect(sender, signal, context, [sender, handler = std::move(handler)] {
-        dispatch(sender, handler);
-    });
+    return QObject::connect(sender, signal, context,
+                            [sender, handler = std::move(handler)] { dispatch(sender, handler); });
 }
 
-}  // namespace ui
+} // namespace ui

@@ -11,9 +11,7 @@
 
 namespace ui {
 
-Form::Form(QWidget* owner) : QWidget(owner, Qt::Window)
-{
-}
+Form::Form(QWidget *owner) : QWidget(owner, Qt::Window) {}
 
 Form::~Form()
 {
@@ -23,12 +21,12 @@ Form::~Form()
         m_modalLoop->exit();
 }
 
-QObject* Form::FindComponent(const QString& name) const
+QObject *Form::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const QList<QObject*> all = findChildren<QObject*>();
-    for (QObject* o : all) {
+    const QList<QObject *> all = findChildren<QObject *>();
+    for (QObject *o : all) {
         if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return o;
     }
@@ -135,32 +133,32 @@ void Form::setKeyPreview(bool on)
         qApp->removeEventFilter(this);
 }
 
-void Form::showEvent(QShowEvent* event)
+void Form::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         dispatch(this, [this] { DoShow(); });
 }
 
-void Form::closeEvent(QCloseEvent* event)
+void Form::closeEvent(QCloseEvent *event)
 {
     // The window decides itself whether it hides, goes away or stays.
     event->ignore();
     dispatch(this, [this] { Close(); });
 }
 
-bool Form::eventFilter(QObject* watched, QEvent* event)
+bool Form::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_keyPreview || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;
     // Key events travel up to the parents when ignored; look at each one once, where it starts.
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (widget != target)
         return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
     QString text = keyEvent->text();
     if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
         text = QStringLiteral("\r");
@@ -185,4 +183,4 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -13,19 +13,22 @@ enum class CloseAction { caNone, caHide, caFree, caMinimize };
 
 /// A window whose components are QObjects named by objectName. Its event hooks (DoCreate, DoShow,
 /// DoClose) run through the dispatcher, except DoCreate, whose failure fails the creation.
-class Form : public QWidget {
+class Form : public QWidget
+{
     Q_OBJECT
 public:
-    explicit Form(QWidget* owner = nullptr);
+    explicit Form(QWidget *owner = nullptr);
     ~Form() override;
 
     QString Caption() const { return windowTitle(); }
-    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
 
     /// The component of that name among the window's descendants (case-insensitive), or null.
-    QObject* FindComponent(const QString& name) const;
-    template <class T>
-    T* FindComponent(const QString& name) const { return qobject_cast<T*>(FindComponent(name)); }
+    QObject *FindComponent(const QString &name) const;
+    template <class T> T *FindComponent(const QString &name) const
+    {
+        return qobject_cast<T *>(FindComponent(name));
+    }
 
     /// Called once by Application::CreateForm after construction; runs DoCreate.
     void AfterConstruction();
@@ -55,21 +58,21 @@ protected:
     /// Show handler (FormShow), run when the window becomes visible.
     virtual void DoShow() {}
     /// Close handler (FormClose); may change the action.
-    virtual void DoClose(CloseAction& action) { Q_UNUSED(action); }
+    virtual void DoClose(CloseAction &action) { Q_UNUSED(action); }
     /// Character typed while key preview is on; set key to 0 to swallow it (FormKeyPress).
-    virtual void DoKeyPress(QChar& key) { Q_UNUSED(key); }
+    virtual void DoKeyPress(QChar &key) { Q_UNUSED(key); }
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void finishModal();
     int m_modalResult = 0;
-    QEventLoop* m_modalLoop = nullptr;
+    QEventLoop *m_modalLoop = nullptr;
     bool m_keyPreview = false;
     bool m_created = false;
     bool m_releaseAfterModal = false;
 };
 
-}  // namespace ui
+} // namespace ui

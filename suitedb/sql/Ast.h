@@ -37,22 +37,22 @@ struct WindowSpec
 struct Expr
 {
     enum Kind {
-        Number,    // text = literal
-        String,    // text = contents
+        Number, // text = literal
+        String, // text = contents
         Null,
-        Bind,      // text = upper-cased name
-        Column,    // name; outerJoin when marked (+)
-        Star,      // name = qualifier parts (may be empty); only inside COUNT(*)
-        Unary,     // text = "-", "+", "NOT", "PRIOR"; args[0]
-        Binary,    // text = operator ("+", "||", "=", "AND", ...); args[0], args[1]
-        Function,  // name, args, distinct, over
-        Case,      // args: [operand?] (when, then)* [else]; hasOperand, hasElse
-        In,        // args[0] IN (args[1..]) or sub; negated
-        Exists,    // sub
-        Between,   // args[0] BETWEEN args[1] AND args[2]; negated
-        Like,      // args[0] LIKE args[1] [ESCAPE args[2]]; negated
-        IsNull,    // args[0]; negated
-        Subquery,  // sub
+        Bind,       // text = upper-cased name
+        Column,     // name; outerJoin when marked (+)
+        Star,       // name = qualifier parts (may be empty); only inside COUNT(*)
+        Unary,      // text = "-", "+", "NOT", "PRIOR"; args[0]
+        Binary,     // text = operator ("+", "||", "=", "AND", ...); args[0], args[1]
+        Function,   // name, args, distinct, over
+        Case,       // args: [operand?] (when, then)* [else]; hasOperand, hasElse
+        In,         // args[0] IN (args[1..]) or sub; negated
+        Exists,     // sub
+        Between,    // args[0] BETWEEN args[1] AND args[2]; negated
+        Like,       // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+        IsNull,     // args[0]; negated
+        Subquery,   // sub
         DateLiteral // text = 'yyyy-mm-dd'
     };
     Kind kind = Null;
@@ -74,18 +74,18 @@ struct Expr
 
 struct SelectItem
 {
-    ExprPtr expr;        // null for a star
+    ExprPtr expr; // null for a star
     bool star = false;
-    Name starQualifier;  // empty for a bare *
-    QString alias;       // as Oracle names it (upper-cased unless quoted); empty when none
+    Name starQualifier; // empty for a bare *
+    QString alias;      // as Oracle names it (upper-cased unless quoted); empty when none
 };
 
 struct FromItem
 {
     enum JoinKind { First, Comma, Inner, Left, Right, Full, Cross };
     JoinKind join = First;
-    Name table;          // for a table reference
-    SelectPtr sub;       // for an inline view
+    Name table;    // for a table reference
+    SelectPtr sub; // for an inline view
     QString alias;
     ExprPtr on;
     int pos = 0;
@@ -132,17 +132,17 @@ struct Statement
 {
     enum Kind { Query, Insert, Update, Delete, Block, Call, SetRole, Commit, Rollback, NullStatement };
     Kind kind = Query;
-    SelectPtr select;                 // Query; Insert ... SELECT
-    Name table;                       // Insert, Update, Delete
+    SelectPtr select; // Query; Insert ... SELECT
+    Name table;       // Insert, Update, Delete
     QString alias;
-    QStringList columns;              // Insert
-    std::vector<ExprPtr> values;      // Insert ... VALUES
-    std::vector<Assignment> set;      // Update
-    ExprPtr where;                    // Update, Delete
-    std::vector<StatementPtr> body;   // Block
-    Name procedure;                   // Call
-    std::vector<ExprPtr> args;        // Call
-    QString role, password;           // SetRole
+    QStringList columns;            // Insert
+    std::vector<ExprPtr> values;    // Insert ... VALUES
+    std::vector<Assignment> set;    // Update
+    ExprPtr where;                  // Update, Delete
+    std::vector<StatementPtr> body; // Block
+    Name procedure;                 // Call
+    std::vector<ExprPtr> args;      // Call
+    QString role, password;         // SetRole
     int pos = 0;
 };
 

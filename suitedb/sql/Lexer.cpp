@@ -4,7 +4,7 @@
 
 namespace suitedb::sql {
 
-QString describePosition(const QString& sql, int pos)
+QString describePosition(const QString &sql, int pos)
 {
     int line = 1, col = 1;
     for (int i = 0; i < pos && i < sql.size(); ++i) {
@@ -19,27 +19,37 @@ QString describePosition(const QString& sql, int pos)
 }
 
 // Numbers are written with ASCII digits only: another script's digit is no part of a number.
-static bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+static bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
-static bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+static bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
 static bool isIdentPart(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-std::vector<Token> tokenize(const QString& sql)
+std::vector<Token> tokenize(const QString &sql)
 {
     std::vector<Token> out;
     const int n = int(sql.size());
     int i = 0;
-    auto fail = [&](int code, const QString& what, int at) {
+    auto fail = [&](int code, const QString &what, int at) {
         throw Error(code, QStringLiteral("%1 at %2").arg(what, describePosition(sql, at)));
     };
     while (i < n) {
         const QChar c = sql[i];
-        if (c.isSpace()) { ++i; continue; }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
@@ -53,7 +63,8 @@ std::vector<Token> tokenize(const QString& sql)
         t.pos = i;
         if (isIdentStart(c)) {
             int j = i + 1;
-            while (j < n && isIdentPart(sql[j])) ++j;
+            while (j < n && isIdentPart(sql[j]))
+                ++j;
             t.kind = Token::Identifier;
             t.text = sql.mid(i, j - i).toUpper();
             i = j;
@@ -89,16 +100,20 @@ std::vector<Token> tokenize(const QString& sql)
             i = j + 1;
         } else if (isAsciiDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isAsciiDigit(sql[i + 1]))) {
             int j = i;
-            while (j < n && isAsciiDigit(sql[j])) ++j;
+            while (j < n && isAsciiDigit(sql[j]))
+                ++j;
             if (j < n && sql[j] == QLatin1Char('.') && !(j + 1 < n && sql[j + 1] == QLatin1Char('.'))) {
                 ++j;
-                while (j < n && isAsciiDigit(sql[j])) ++j;
+                while (j < n && isAsciiDigit(sql[j]))
+                    ++j;
             }
             if (j < n && (sql[j] == QLatin1Char('e') || sql[j] == QLatin1Char('E'))) {
                 int k = j + 1;
-                if (k < n && (sql[k] == QLatin1Char('+') || sql[k] == QLatin1Char('-'))) ++k;
+                if (k < n && (sql[k] == QLatin1Char('+') || sql[k] == QLatin1Char('-')))
+                    ++k;
                 if (k < n && isAsciiDigit(sql[k])) {
-                    while (k < n && isAsciiDigit(sql[k])) ++k;
+                    while (k < n && isAsciiDigit(sql[k]))
+                        ++k;
                     j = k;
                 }
             }
@@ -107,17 +122,20 @@ std::vector<Token> tokenize(const QString& sql)
             i = j;
         } else if (c == QLatin1Char(':') && i + 1 < n && (isIdentPart(sql[i + 1]))) {
             int j = i + 1;
-            while (j < n && isIdentPart(sql[j])) ++j;
+            while (j < n && isIdentPart(sql[j]))
+                ++j;
             t.kind = Token::Bind;
             t.text = sql.mid(i + 1, j - i - 1).toUpper();
             i = j;
         } else if (c == QLatin1Char('(')) {
             // "(+)" marks an outer-joined column; blanks may stand inside it.
             int j = i + 1;
-            while (j < n && sql[j].isSpace()) ++j;
+            while (j < n && sql[j].isSpace())
+                ++j;
             if (j < n && sql[j] == QLatin1Char('+')) {
                 int k = j + 1;
-                while (k < n && sql[k].isSpace()) ++k;
+                while (k < n && sql[k].isSpace())
+                    ++k;
                 if (k < n && sql[k] == QLatin1Char(')')) {
                     t.kind = Token::Symbol;
                     t.text = QStringLiteral("(+)");
@@ -131,12 +149,12 @@ std::vector<Token> tokenize(const QString& sql)
             t.text = QStringLiteral("(");
             ++i;
         } else {
-            static const char* twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
+            static const char *twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
             t.kind = Token::Symbol;
             bool matched = false;
             if (i + 1 < n) {
                 const QString two = sql.mid(i, 2);
-                for (const char* op : twoChar) {
+                for (const char *op : twoChar) {
                     if (two == QLatin1String(op)) {
                         t.text = two;
                         i += 2;

@@ -16,9 +16,9 @@ struct Token
 };
 
 /// Tokenises a statement. Throws Error (ORA-00911/ORA-01756) naming the position on bad input.
-std::vector<Token> tokenize(const QString& sql);
+std::vector<Token> tokenize(const QString &sql);
 
 /// "line L, column C" of an offset, for error messages.
-QString describePosition(const QString& sql, int pos);
+QString describePosition(const QString &sql, int pos);
 
 } // namespace suitedb::sql

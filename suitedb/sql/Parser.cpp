@@ -10,22 +10,27 @@ namespace suitedb::sql {
 namespace {
 
 // Words that end an expression or a list where an alias could otherwise stand.
-const QSet<QString>& reservedWords()
+const QSet<QString> &reservedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
-        QStringLiteral("MINUS"), QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("ON"),
-        QStringLiteral("JOIN"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("AND"), QStringLiteral("OR"),
-        QStringLiteral("NOT"), QStringLiteral("AS"), QStringLiteral("BY"), QStringLiteral("WITH"),
-        QStringLiteral("USING"), QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("INTO"),
-        QStringLiteral("IS"), QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("BETWEEN"),
-        QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"),
-        QStringLiteral("CASE"), QStringLiteral("DISTINCT"), QStringLiteral("NULL"), QStringLiteral("OUTER"),
-        QStringLiteral("EXISTS"), QStringLiteral("PRIOR"), QStringLiteral("NOCYCLE"), QStringLiteral("ESCAPE"),
-        QStringLiteral("NULLS"), QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("OVER"),
-        QStringLiteral("PARTITION"), QStringLiteral("ALL"), QStringLiteral("ANY"), QStringLiteral("UNIQUE"),
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),     QStringLiteral("HAVING"),    QStringLiteral("ORDER"),
+        QStringLiteral("UNION"),     QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+        QStringLiteral("CONNECT"),   QStringLiteral("START"),     QStringLiteral("ON"),
+        QStringLiteral("JOIN"),      QStringLiteral("INNER"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),        QStringLiteral("NOT"),
+        QStringLiteral("AS"),        QStringLiteral("BY"),        QStringLiteral("WITH"),
+        QStringLiteral("USING"),     QStringLiteral("SET"),       QStringLiteral("VALUES"),
+        QStringLiteral("INTO"),      QStringLiteral("IS"),        QStringLiteral("IN"),
+        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),   QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),      QStringLiteral("ELSE"),      QStringLiteral("END"),
+        QStringLiteral("CASE"),      QStringLiteral("DISTINCT"),  QStringLiteral("NULL"),
+        QStringLiteral("OUTER"),     QStringLiteral("EXISTS"),    QStringLiteral("PRIOR"),
+        QStringLiteral("NOCYCLE"),   QStringLiteral("ESCAPE"),    QStringLiteral("NULLS"),
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),      QStringLiteral("OVER"),
+        QStringLiteral("PARTITION"), QStringLiteral("ALL"),       QStringLiteral("ANY"),
+        QStringLiteral("UNIQUE"),
     };
     return words;
 }
@@ -33,7 +38,7 @@ const QSet<QString>& reservedWords()
 class Parser
 {
 public:
-    explicit Parser(const QString& sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
+    explicit Parser(const QString &sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
 
     StatementPtr statement()
     {
@@ -51,58 +56,81 @@ public:
     }
 
 private:
-    const QString& m_sql;
+    const QString &m_sql;
     std::vector<Token> m_tokens;
     size_t m_at = 0;
     bool m_hideText = false;
 
-    const Token& peek(size_t ahead = 0) const
+    const Token &peek(size_t ahead = 0) const
     {
         const size_t i = std::min(m_at + ahead, m_tokens.size() - 1);
         return m_tokens[i];
     }
-    const Token& next() { const Token& t = m_tokens[m_at]; if (m_at + 1 < m_tokens.size()) ++m_at; return t; }
-
-    [[noreturn]] void fail(int code, const QString& what) const
+    const Token &next()
     {
-        const Token& t = peek();
+        const Token &t = m_tokens[m_at];
+        if (m_at + 1 < m_tokens.size())
+            ++m_at;
+        return t;
+    }
+
+    [[noreturn]] void fail(int code, const QString &what) const
+    {
+        const Token &t = peek();
         if (m_hideText)
             throw Error(code, QStringLiteral("%1 at %2").arg(what, describePosition(m_sql, t.pos)));
-        const QString near = t.kind == Token::End ? QStringLiteral("end of statement")
-                                                  : QStringLiteral("'%1'").arg(m_sql.mid(t.pos, t.endPos - t.pos));
-        throw Error(code, QStringLiteral("%1 at %2 (near %3)").arg(what, describePosition(m_sql, t.pos), near));
+        const QString near = t.kind == Token::End
+                                 ? QStringLiteral("end of statement")
+                                 : QStringLiteral("'%1'").arg(m_sql.mid(t.pos, t.endPos - t.pos));
+        throw Error(code,
+                    QStringLiteral("%1 at %2 (near %3)").arg(what, describePosition(m_sql, t.pos), near));
     }
 
-    bool isWord(const char* w, size_t ahead = 0) const
+    bool isWord(const char *w, size_t ahead = 0) const
     {
-        const Token& t = peek(ahead);
+        const Token &t = peek(ahead);
         return t.kind == Token::Identifier && t.text == QLatin1String(w);
     }
-    bool isSymbol(const char* s, size_t ahead = 0) const
+    bool isSymbol(const char *s, size_t ahead = 0) const
     {
-        const Token& t = peek(ahead);
+        const Token &t = peek(ahead);
         return t.kind == Token::Symbol && t.text == QLatin1String(s);
     }
-    bool acceptWord(const char* w) { if (isWord(w)) { next(); return true; } return false; }
-    bool accept(const char* s) { if (isSymbol(s)) { next(); return true; } return false; }
-    void expectWord(const char* w)
+    bool acceptWord(const char *w)
+    {
+        if (isWord(w)) {
+            next();
+            return true;
+        }
+        return false;
+    }
+    bool accept(const char *s)
+    {
+        if (isSymbol(s)) {
+            next();
+            return true;
+        }
+        return false;
+    }
+    void expectWord(const char *w)
     {
         if (!acceptWord(w))
             fail(w == QLatin1String("FROM") ? 923 : 900,
                  w == QLatin1String("FROM") ? QStringLiteral("FROM keyword not found where expected")
-                                             : QStringLiteral("missing keyword %1").arg(QLatin1String(w)));
+                                            : QStringLiteral("missing keyword %1").arg(QLatin1String(w)));
     }
-    void expect(const char* s)
+    void expect(const char *s)
     {
         if (!accept(s))
             fail(QLatin1String(s) == QLatin1String(")") ? 907 : 900,
-                 QLatin1String(s) == QLatin1String(")") ? QStringLiteral("missing right parenthesis")
-                                                          : QStringLiteral("expected '%1'").arg(QLatin1String(s)));
+                 QLatin1String(s) == QLatin1String(")")
+                     ? QStringLiteral("missing right parenthesis")
+                     : QStringLiteral("expected '%1'").arg(QLatin1String(s)));
     }
 
     bool isNameToken(size_t ahead = 0) const
     {
-        const Token& t = peek(ahead);
+        const Token &t = peek(ahead);
         return t.kind == Token::QuotedIdentifier ||
                (t.kind == Token::Identifier && !reservedWords().contains(t.text));
     }
@@ -118,7 +146,8 @@ private:
         if (!isNameToken())
             fail(903, QStringLiteral("invalid table name"));
         n.parts << namePart();
-        while (isSymbol(".") && (peek(1).kind == Token::Identifier || peek(1).kind == Token::QuotedIdentifier)) {
+        while (isSymbol(".") &&
+               (peek(1).kind == Token::Identifier || peek(1).kind == Token::QuotedIdentifier)) {
             next();
             n.parts << namePart();
         }
@@ -150,12 +179,16 @@ private:
                 st->alias = next().text;
             if (isSymbol("(") && !isWord("SELECT", 1) && !isWord("WITH", 1)) {
                 next();
-                do st->columns << namePart(); while (accept(","));
+                do
+                    st->columns << namePart();
+                while (accept(","));
                 expect(")");
             }
             if (acceptWord("VALUES")) {
                 expect("(");
-                do st->values.push_back(expr()); while (accept(","));
+                do
+                    st->values.push_back(expr());
+                while (accept(","));
                 expect(")");
             } else {
                 st->select = select();
@@ -192,10 +225,11 @@ private:
             m_hideText = true; // never echo a password in an error message
             if (acceptWord("IDENTIFIED")) {
                 expectWord("BY");
-                const Token& t = peek();
+                const Token &t = peek();
                 if (t.kind == Token::QuotedIdentifier) {
                     st->password = next().text;
-                } else if (t.kind == Token::End || (t.kind == Token::Symbol && t.text == QLatin1String(";"))) {
+                } else if (t.kind == Token::End ||
+                           (t.kind == Token::Symbol && t.text == QLatin1String(";"))) {
                     fail(988, QStringLiteral("missing or invalid password(s)"));
                 } else {
                     // An unquoted password runs to the next blank or ';', as written.
@@ -222,7 +256,9 @@ private:
             st->procedure = dottedName();
             if (accept("(")) {
                 if (!accept(")")) {
-                    do st->args.push_back(expr()); while (accept(","));
+                    do
+                        st->args.push_back(expr());
+                    while (accept(","));
                     expect(")");
                 }
             }
@@ -259,8 +295,8 @@ private:
         // Oracle nests up to 255 subqueries in a statement (the statement itself is level 1).
         struct Level
         {
-            int& depth;
-            explicit Level(int& d) : depth(d) { ++depth; }
+            int &depth;
+            explicit Level(int &d) : depth(d) { ++depth; }
             ~Level() { --depth; }
         } level(m_selectDepth);
         if (m_selectDepth > kMaxSubqueries + 1)
@@ -271,7 +307,9 @@ private:
                 CommonTable ct;
                 ct.name = namePart();
                 if (accept("(")) {
-                    do ct.columns << namePart(); while (accept(","));
+                    do
+                        ct.columns << namePart();
+                    while (accept(","));
                     expect(")");
                 }
                 expectWord("AS");
@@ -340,7 +378,9 @@ private:
             c.distinct = true;
         else
             acceptWord("ALL");
-        do c.items.push_back(selectItem()); while (accept(","));
+        do
+            c.items.push_back(selectItem());
+        while (accept(","));
         expectWord("FROM");
         fromList(c.from);
         for (;;) {
@@ -358,7 +398,9 @@ private:
             } else if (c.groupBy.empty() && isWord("GROUP") && isWord("BY", 1)) {
                 next();
                 next();
-                do c.groupBy.push_back(expr()); while (accept(","));
+                do
+                    c.groupBy.push_back(expr());
+                while (accept(","));
             } else if (!c.having && acceptWord("HAVING")) {
                 c.having = expr();
             } else {
@@ -377,7 +419,8 @@ private:
         }
         // qualifier.* or schema.table.*
         size_t k = 0;
-        while ((peek(k).kind == Token::Identifier || peek(k).kind == Token::QuotedIdentifier) && isSymbol(".", k + 1))
+        while ((peek(k).kind == Token::Identifier || peek(k).kind == Token::QuotedIdentifier) &&
+               isSymbol(".", k + 1))
             k += 2;
         if (k > 0 && isSymbol("*", k)) {
             for (size_t i = 0; i < k; i += 2) {
@@ -393,7 +436,7 @@ private:
         return item;
     }
 
-    void fromList(std::vector<FromItem>& from)
+    void fromList(std::vector<FromItem> &from)
     {
         from.push_back(tableRef(FromItem::First));
         for (;;) {
@@ -402,13 +445,28 @@ private:
                 continue;
             }
             FromItem::JoinKind kind;
-            if (isWord("JOIN")) kind = FromItem::Inner;
-            else if (isWord("INNER")) { next(); kind = FromItem::Inner; }
-            else if (isWord("LEFT")) { next(); acceptWord("OUTER"); kind = FromItem::Left; }
-            else if (isWord("RIGHT")) { next(); acceptWord("OUTER"); kind = FromItem::Right; }
-            else if (isWord("FULL")) { next(); acceptWord("OUTER"); kind = FromItem::Full; }
-            else if (isWord("CROSS")) { next(); kind = FromItem::Cross; }
-            else break;
+            if (isWord("JOIN"))
+                kind = FromItem::Inner;
+            else if (isWord("INNER")) {
+                next();
+                kind = FromItem::Inner;
+            } else if (isWord("LEFT")) {
+                next();
+                acceptWord("OUTER");
+                kind = FromItem::Left;
+            } else if (isWord("RIGHT")) {
+                next();
+                acceptWord("OUTER");
+                kind = FromItem::Right;
+            } else if (isWord("FULL")) {
+                next();
+                acceptWord("OUTER");
+                kind = FromItem::Full;
+            } else if (isWord("CROSS")) {
+                next();
+                kind = FromItem::Cross;
+            } else
+                break;
             expectWord("JOIN");
             FromItem item = tableRef(kind);
             if (kind != FromItem::Cross) {
@@ -444,7 +502,7 @@ private:
         return e;
     }
     // Operators whose left-deep chains (a + b + c, x OR y OR z) are lists, not nesting.
-    static int chainFamily(const Expr& e)
+    static int chainFamily(const Expr &e)
     {
         if (e.kind != Expr::Binary)
             return 0;
@@ -464,7 +522,7 @@ private:
         e->endPos = m_tokens[m_at > 0 ? m_at - 1 : 0].endPos;
         const int family = chainFamily(*e);
         for (size_t i = 0; i < e->args.size(); ++i) {
-            const Expr& a = *e->args[i];
+            const Expr &a = *e->args[i];
             const bool chain = i == 0 && family != 0 && chainFamily(a) == family;
             e->depth = std::max(e->depth, chain ? a.depth : a.depth + 1);
         }
@@ -481,15 +539,15 @@ private:
     int m_selectDepth = 0;
     struct Nest
     {
-        Parser& p;
-        explicit Nest(Parser& parser) : p(parser)
+        Parser &p;
+        explicit Nest(Parser &parser) : p(parser)
         {
             if (++p.m_nesting > kMaxNesting)
                 p.fail(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNesting));
         }
         ~Nest() { --p.m_nesting; }
     };
-    ExprPtr binary(const QString& op, ExprPtr l, ExprPtr r)
+    ExprPtr binary(const QString &op, ExprPtr l, ExprPtr r)
     {
         auto e = make(Expr::Binary, l->pos);
         e->text = op;
@@ -536,9 +594,9 @@ private:
     {
         auto l = additive();
         for (;;) {
-            static const char* ops[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+            static const char *ops[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
             bool done = false;
-            for (const char* op : ops) {
+            for (const char *op : ops) {
                 if (isSymbol(op)) {
                     next();
                     QString o = QLatin1String(op);
@@ -551,7 +609,8 @@ private:
                     break;
                 }
             }
-            if (done) continue;
+            if (done)
+                continue;
             bool negated = false;
             if (isWord("NOT") && (isWord("IN", 1) || isWord("LIKE", 1) || isWord("BETWEEN", 1))) {
                 next();
@@ -571,7 +630,9 @@ private:
                 if (isWord("SELECT") || isWord("WITH")) {
                     e->sub = select();
                 } else {
-                    do e->args.push_back(expr()); while (accept(","));
+                    do
+                        e->args.push_back(expr());
+                    while (accept(","));
                 }
                 expect(")");
                 l = finish(std::move(e));
@@ -624,7 +685,7 @@ private:
     {
         Nest nest(*this);
         if (isSymbol("-") || isSymbol("+") || isWord("PRIOR")) {
-            const Token& t = next();
+            const Token &t = next();
             auto e = make(Expr::Unary, t.pos);
             e->text = t.text;
             e->args.push_back(unary());
@@ -701,11 +762,13 @@ private:
         // A name: column reference, or function call with or without parentheses.
         Name n;
         n.parts << next().text;
-        while (isSymbol(".") && (peek(1).kind == Token::Identifier || peek(1).kind == Token::QuotedIdentifier)) {
+        while (isSymbol(".") &&
+               (peek(1).kind == Token::Identifier || peek(1).kind == Token::QuotedIdentifier)) {
             next();
             n.parts << next().text;
         }
-        if (isSymbol("(") && n.parts.size() == 1 && (n.parts[0] == QLatin1String("TRIM") || n.parts[0] == QLatin1String("EXTRACT"))) {
+        if (isSymbol("(") && n.parts.size() == 1 &&
+            (n.parts[0] == QLatin1String("TRIM") || n.parts[0] == QLatin1String("EXTRACT"))) {
             if (auto special = trimOrExtract(n, t.pos))
                 return special;
         }
@@ -743,7 +806,7 @@ private:
 
     // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) and EXTRACT(field FROM d): the mode or field goes
     // into text. Null for a plain TRIM(s), which parses as any call.
-    ExprPtr trimOrExtract(const Name& n, int pos)
+    ExprPtr trimOrExtract(const Name &n, int pos)
     {
         const size_t start = m_at;
         next(); // (
@@ -751,8 +814,8 @@ private:
         e->name = n;
         e->calledWithParens = true;
         if (n.parts[0] == QLatin1String("EXTRACT")) {
-            static const char* fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
-            for (const char* f : fields) {
+            static const char *fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+            for (const char *f : fields) {
                 if (isWord(f)) {
                     e->text = QLatin1String(f);
                     next();
@@ -767,7 +830,7 @@ private:
             return finish(std::move(e));
         }
         QString mode;
-        for (const char* m : {"LEADING", "TRAILING", "BOTH"}) {
+        for (const char *m : {"LEADING", "TRAILING", "BOTH"}) {
             if (isWord(m)) {
                 mode = QLatin1String(m);
                 next();
@@ -800,7 +863,9 @@ private:
         if (isWord("PARTITION") && isWord("BY", 1)) {
             next();
             next();
-            do w->partitionBy.push_back(expr()); while (accept(","));
+            do
+                w->partitionBy.push_back(expr());
+            while (accept(","));
         }
         if (isWord("ORDER") && isWord("BY", 1)) {
             next();
@@ -822,9 +887,12 @@ private:
                 } else {
                     fail(900, QStringLiteral("invalid window frame"));
                 }
-                if (acceptWord("PRECEDING")) words << QStringLiteral("PRECEDING");
-                else if (acceptWord("FOLLOWING")) words << QStringLiteral("FOLLOWING");
-                else fail(900, QStringLiteral("invalid window frame"));
+                if (acceptWord("PRECEDING"))
+                    words << QStringLiteral("PRECEDING");
+                else if (acceptWord("FOLLOWING"))
+                    words << QStringLiteral("FOLLOWING");
+                else
+                    fail(900, QStringLiteral("invalid window frame"));
             };
             if (acceptWord("BETWEEN")) {
                 words << QStringLiteral("BETWEEN");
@@ -866,21 +934,26 @@ private:
 
 } // namespace
 
-StatementPtr parseStatement(const QString& sql)
+StatementPtr parseStatement(const QString &sql)
 {
     Parser p(sql);
     return p.statement();
 }
 
-QString expressionLabel(const QString& sql, const Expr& e)
+QString expressionLabel(const QString &sql, const Expr &e)
 {
     const QString src = sql.mid(e.pos, e.endPos - e.pos);
     QString out;
     bool inString = false, inQuoted = false;
     for (QChar c : src) {
-        if (c == QLatin1Char('\'') && !inQuoted) inString = !inString;
-        else if (c == QLatin1Char('"') && !inString) { inQuoted = !inQuoted; continue; }
-        if (!inString && !inQuoted && c.isSpace()) continue;
+        if (c == QLatin1Char('\'') && !inQuoted)
+            inString = !inString;
+        else if (c == QLatin1Char('"') && !inString) {
+            inQuoted = !inQuoted;
+            continue;
+        }
+        if (!inString && !inQuoted && c.isSpace())
+            continue;
         out += (inString || inQuoted) ? c : c.toUpper();
     }
     return out;

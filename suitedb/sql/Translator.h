@@ -14,15 +14,15 @@ namespace suitedb::sql {
 /// A table or view as the translator sees it.
 struct TableInfo
 {
-    QString sqlRef;          // how SQLite names it, e.g. "ZELTO_FIN"."CONTA_CORRENTE" or "temp"."CLAUSULA_IN"
-    QList<Column> columns;   // upper-cased names and declared kinds
-    QStringList declared;    // declared type of each column ("NUMBER(15,2)", "VARCHAR2(40)"); may be empty
+    QString sqlRef;        // how SQLite names it, e.g. "ZELTO_FIN"."CONTA_CORRENTE" or "temp"."CLAUSULA_IN"
+    QList<Column> columns; // upper-cased names and declared kinds
+    QStringList declared;  // declared type of each column ("NUMBER(15,2)", "VARCHAR2(40)"); may be empty
 };
 
 /// A stored function callable from SQL.
 struct FunctionInfo
 {
-    QString sqlName;         // the name registered on the SQLite connection
+    QString sqlName; // the name registered on the SQLite connection
     ColumnType type = ColumnType::Unknown;
 };
 
@@ -32,33 +32,33 @@ class Catalogue
 public:
     virtual ~Catalogue() = default;
     /// Looks a table or view up by its (upper-cased) name parts: [schema,] table.
-    virtual bool table(const QStringList& parts, TableInfo* out) const = 0;
+    virtual bool table(const QStringList &parts, TableInfo *out) const = 0;
     /// Looks a stored function up by its dotted upper-case name ("ZELTO.PERMISSAO_EMPRESA").
-    virtual bool function(const QString& dottedName, FunctionInfo* out) const = 0;
+    virtual bool function(const QString &dottedName, FunctionInfo *out) const = 0;
 };
 
 /// A statement ready for SQLite.
 struct Translation
 {
     QString sql;
-    QStringList bindNames;   // bindNames[i] is bound to ?(i+1)
-    QList<Column> columns;   // result columns of a query, as Oracle names them
+    QStringList bindNames; // bindNames[i] is bound to ?(i+1)
+    QList<Column> columns; // result columns of a query, as Oracle names them
 };
 
 /// The SQLite text of a query or DML statement (not blocks, calls, SET ROLE).
 /// bindTypes gives the kind of each bound value by upper-cased name (absent: unknown).
 /// Throws Error for constructs the stand-in does not reproduce.
-Translation translate(const Statement& st, const QString& sourceText, const Catalogue& catalogue,
-                      const QHash<QString, ColumnType>& bindTypes);
+Translation translate(const Statement &st, const QString &sourceText, const Catalogue &catalogue,
+                      const QHash<QString, ColumnType> &bindTypes);
 
 /// "SELECT e1, e2, ..." evaluating procedure arguments.
-Translation translateArguments(const std::vector<ExprPtr>& args, const QString& sourceText,
-                               const Catalogue& catalogue, const QHash<QString, ColumnType>& bindTypes);
+Translation translateArguments(const std::vector<ExprPtr> &args, const QString &sourceText,
+                               const Catalogue &catalogue, const QHash<QString, ColumnType> &bindTypes);
 
 /// Kind of a declared SQL type ("NUMBER(15,2)" -> Number, "VARCHAR2(40)" -> Text, "DATE" -> Date).
-ColumnType columnTypeFromDeclared(const QString& declared);
+ColumnType columnTypeFromDeclared(const QString &declared);
 
 /// The SQLite function name of a stored function: dots become double underscores.
-QString sqlFunctionName(const QString& dottedName);
+QString sqlFunctionName(const QString &dottedName);
 
 } // namespace suitedb::sql

@@ -552,7 +552,10 @@ const LayoutCase kLayouts[] = {
     {"sintetico_without_days", {0, false}, false},
 };
 
-void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RFluxoCaixaLayouts : public RFluxoCaixaReportTest, public ::testing::WithParamInterface<LayoutCase>
 {

@@ -1,23 +1,25 @@
 // The report statements run on the suite database stand-in and are checked against an
 // independent model of the report (CashFlowModel.cpp) and against values worked out by hand.
 
-#include "CashFlowFixture.h"
 #include "reports/ReportStatements.h"
+
+#include "CashFlowFixture.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace cashflow_test;
 
 namespace {
 
 const QDate S(2026, 3, 2);
-double d(int offset) { return dayNumber(S) + offset; }
+double d(int offset)
+{
+    return dayNumber(S) + offset;
+}
 
 // Groups, commitments, kinds, histories, accounts, and movements of every origin.
 Fixture buildFixture()
@@ -27,14 +29,13 @@ Fixture buildFixture()
                 {20, QStringLiteral("Despesas operacionais"), QStringLiteral("D")},
                 {30, QStringLiteral("Aplicações"), QStringLiteral("I")},
                 {40, QStringLiteral("Outros"), QStringLiteral("X")}};
-    f.commitments = {{101, 10, QStringLiteral("Vendas à vista")},
-                     {201, 20, QStringLiteral("Fornecedores")},
-                     {202, 20, QStringLiteral("Impostos")},
-                     {301, 30, QStringLiteral("Resgates")},
-                     {401, 40, QStringLiteral("Diversos")},
-                     {501, 20, QStringLiteral("Fora do fluxo"), 0},
-                     {1000000, 20, QStringLiteral("Sem empenho")}};
-    f.kinds = {{QStringLiteral("1"), QStringLiteral("C")}, {QStringLiteral("2"), QStringLiteral("D")},
+    f.commitments = {
+        {101, 10, QStringLiteral("Vendas à vista")}, {201, 20, QStringLiteral("Fornecedores")},
+        {202, 20, QStringLiteral("Impostos")},       {301, 30, QStringLiteral("Resgates")},
+        {401, 40, QStringLiteral("Diversos")},       {501, 20, QStringLiteral("Fora do fluxo"), 0},
+        {1000000, 20, QStringLiteral("Sem empenho")}};
+    f.kinds = {{QStringLiteral("1"), QStringLiteral("C")},
+               {QStringLiteral("2"), QStringLiteral("D")},
                {QStringLiteral("3"), QStringLiteral("C")}};
     f.histories = {{1, 101}, {2, 201}, {3, 201, 1, 0, 0}, {4, 501}, {5, 202, 0, 0, 1}, {6, 202, 0, 1, 0}};
     f.agencies = {{1, QStringLiteral("0001"), QStringLiteral("9")}, {2, QStringLiteral("3300"), QString()}};
@@ -47,28 +48,30 @@ Fixture buildFixture()
          QStringLiteral("N")},
         {4, 1, 1, QStringLiteral("556"), QString(), QStringLiteral("Conta Fora do Fluxo"), std::nullopt, 60.0,
          QStringLiteral("S"), 0},
-        {5, 2, 3, QStringLiteral("900"), QString(), QStringLiteral("Conta Não Permitida"), std::nullopt, 70.0},
-        {6, 2, 2, QStringLiteral("12345"), QStringLiteral("6"), QStringLiteral("Conta Movimento"), std::nullopt, 500.0},
+        {5, 2, 3, QStringLiteral("900"), QString(), QStringLiteral("Conta Não Permitida"), std::nullopt,
+         70.0},
+        {6, 2, 2, QStringLiteral("12345"), QStringLiteral("6"), QStringLiteral("Conta Movimento"),
+         std::nullopt, 500.0},
     };
     const QString C = QStringLiteral("1"), D = QStringLiteral("2"), C3 = QStringLiteral("3");
     f.lines = {
         {1, 1, 1, 1, C, 101, d(0), 100.00},
         {2, 1, 1, 2, D, 201, d(3), 40.00},
-        {3, 1, 1, 3, D, 201, d(3), 25.00},                       // transfer
-        {4, 2, 2, 1, C, std::nullopt, d(1), 50.00},              // without commitment
+        {3, 1, 1, 3, D, 201, d(3), 25.00},          // transfer
+        {4, 2, 2, 1, C, std::nullopt, d(1), 50.00}, // without commitment
         {5, 2, 2, 1, D, std::nullopt, d(4), 20.00},
         {6, 1, 1, 1, C, std::nullopt, d(20), 10.00},
-        {7, 1, 1, 4, C, 101, d(2), 999.00},                      // history outside the cash flow
+        {7, 1, 1, 4, C, 101, d(2), 999.00}, // history outside the cash flow
         {8, 1, 1, 1, C, 101, d(25), 33.00},
-        {9, 5, 3, 1, C, 101, d(2), 77.00},                       // company not permitted
-        {10, 1, 1, 1, C, 9000101, d(6), 12.00},                  // forecast copy
-        {11, 1, 1, 1, C3, 401, d(7), 8.00},                      // group of another type
-        {12, 1, 1, 1, C, 101, d(8), 0.00},                       // nothing to count
+        {9, 5, 3, 1, C, 101, d(2), 77.00},      // company not permitted
+        {10, 1, 1, 1, C, 9000101, d(6), 12.00}, // forecast copy
+        {11, 1, 1, 1, C3, 401, d(7), 8.00},     // group of another type
+        {12, 1, 1, 1, C, 101, d(8), 0.00},      // nothing to count
         {13, 1, 1, 1, C, 1000001, d(9), 5.00},
-        {14, 1, 1, 1, D, 101, d(10) + 0.5, 7.00},                // carries a time of day
-        {15, 1, 1, 1, C, 202, d(22), 70.00, QStringLiteral("B"), 3},  // has a counterpart line
-        {16, 1, 1, 5, D, 202, d(22), 30.00},                     // counterpart-generating history
-        {17, 6, 2, 6, C, 202, d(23), 15.00},                     // automatic transfer
+        {14, 1, 1, 1, D, 101, d(10) + 0.5, 7.00},                    // carries a time of day
+        {15, 1, 1, 1, C, 202, d(22), 70.00, QStringLiteral("B"), 3}, // has a counterpart line
+        {16, 1, 1, 5, D, 202, d(22), 30.00},                         // counterpart-generating history
+        {17, 6, 2, 6, C, 202, d(23), 15.00},                         // automatic transfer
         // bank side of payments, receipts and cheque settlements
         {20, 1, 1, 2, D, std::nullopt, d(11), 1000.00, QStringLiteral("P")},
         {21, 2, 2, 2, D, std::nullopt, d(12), 150.00, QStringLiteral("P")},
@@ -98,7 +101,8 @@ Fixture buildFixture()
 const char kUser[] = "ANALISTA";
 const char kPassword[] = "fixture-password";
 
-class ReportStatements : public ::testing::Test {
+class ReportStatements : public ::testing::Test
+{
 protected:
     // The database is built once; a failure is reported by every test rather than lost in the
     // suite set-up.
@@ -107,13 +111,13 @@ protected:
         fixture = std::make_unique<Fixture>(buildFixture());
         try {
             db = suitedb::Database::createInMemory();
-            db->executeRaw(QStringLiteral(
-                "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
+            db->executeRaw(QStringLiteral("INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) "
+                                          "VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
             db->addUser(QLatin1String(kUser), QLatin1String(kPassword), false);
             db->grantCompany(QLatin1String(kUser), 1);
             db->grantCompany(QLatin1String(kUser), 2);
-            fixture->insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
-        } catch (const std::exception& e) {
+            fixture->insertInto(reinterpret_cast<::sqlite3 *>(db->rawHandle()));
+        } catch (const std::exception &e) {
             setUpError = e.what();
         }
     }
@@ -129,7 +133,7 @@ protected:
         session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword));
     }
 
-    void setScratch(const QSet<qint64>& codes)
+    void setScratch(const QSet<qint64> &codes)
     {
         session->execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = 1"));
         for (qint64 c : codes)
@@ -137,7 +141,7 @@ protected:
                              {{QStringLiteral("n"), c}});
     }
 
-    suitedb::Result run(const QString& sql, const reports::StatementParams& params)
+    suitedb::Result run(const QString &sql, const reports::StatementParams &params)
     {
         return session->execute(sql, params);
     }
@@ -148,7 +152,7 @@ protected:
     std::unique_ptr<suitedb::Session> session;
 };
 
-int col(const suitedb::Result& r, const char* name)
+int col(const suitedb::Result &r, const char *name)
 {
     for (int i = 0; i < r.columns.size(); ++i)
         if (r.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -157,25 +161,27 @@ int col(const suitedb::Result& r, const char* name)
     return -1;
 }
 
-std::optional<double> num(const QVariant& v)
+std::optional<double> num(const QVariant &v)
 {
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
 }
 
-::testing::AssertionResult sameCell(const std::optional<double>& actual, const std::optional<double>& expected)
+::testing::AssertionResult sameCell(const std::optional<double> &actual,
+                                    const std::optional<double> &expected)
 {
     if (actual.has_value() != expected.has_value())
-        return ::testing::AssertionFailure() << (actual ? "a value" : "empty") << " where "
-                                             << (expected ? QString::number(*expected).toStdString() : "empty")
-                                             << " was expected";
+        return ::testing::AssertionFailure()
+               << (actual ? "a value" : "empty") << " where "
+               << (expected ? QString::number(*expected).toStdString() : "empty") << " was expected";
     if (actual && std::fabs(*actual - *expected) > 0.005)
         return ::testing::AssertionFailure() << *actual << " instead of " << *expected;
     return ::testing::AssertionSuccess();
 }
 
-void expectCells(const suitedb::Result& r, const QVariantList& row, const Cells& expected, const std::string& where)
+void expectCells(const suitedb::Result &r, const QVariantList &row, const Cells &expected,
+                 const std::string &where)
 {
     for (int k = 0; k < 15; ++k)
         EXPECT_TRUE(sameCell(num(row.at(col(r, QStringLiteral("DATA_%1").arg(k + 1).toLatin1().constData()))),
@@ -183,10 +189,11 @@ void expectCells(const suitedb::Result& r, const QVariantList& row, const Cells&
             << where << " DATA_" << (k + 1);
 }
 
-struct Case {
-    const char* name;
-    int lastDay;      // end date = S + lastDay
-    int baseDay;      // base date = S + baseDay
+struct Case
+{
+    const char *name;
+    int lastDay; // end date = S + lastDay
+    int baseDay; // base date = S + baseDay
     int flag;
     QSet<qint64> scratch;
     qint64 local;
@@ -210,13 +217,18 @@ const Case kCases[] = {
     {"period_past_the_data", 40, 40, 0, {}, 0, QStringLiteral("0")},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class ReportStatementsCases : public ReportStatements, public ::testing::WithParamInterface<Case> {};
+class ReportStatementsCases : public ReportStatements, public ::testing::WithParamInterface<Case>
+{
+};
 
 TEST_P(ReportStatementsCases, MatchTheModel)
 {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     Params p;
     p.inicial = S;
     p.final_ = S.addDays(c.lastDay);
@@ -234,12 +246,13 @@ TEST_P(ReportStatementsCases, MatchTheModel)
     const suitedb::Result r = run(reports::qRelatorioSql(), reports::relatorioParams(rp));
     ASSERT_EQ(r.rows.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        const QVariantList& row = r.rows.at(i);
-        const ReportRow& e = expected.at(i);
+        const QVariantList &row = r.rows.at(i);
+        const ReportRow &e = expected.at(i);
         const std::string where = "row " + std::to_string(i);
         EXPECT_EQ(row.at(col(r, "QUEBRA")).toString(), QStringLiteral("1 - Relatório")) << where;
         EXPECT_EQ(row.at(col(r, "QUINZENA")).toInt(), e.quinzena) << where;
-        EXPECT_EQ(num(row.at(col(r, "ORDEM"))), e.ordem ? std::optional<double>(*e.ordem) : std::nullopt) << where;
+        EXPECT_EQ(num(row.at(col(r, "ORDEM"))), e.ordem ? std::optional<double>(*e.ordem) : std::nullopt)
+            << where;
         EXPECT_EQ(row.at(col(r, "DESCRICAO_TIPO")).toString(), e.descricaoTipo) << where;
         EXPECT_EQ(row.at(col(r, "ORIGEM")).toString(), e.origem) << where;
         EXPECT_EQ(row.at(col(r, "CODIGO_GRUPO_EMPENHO")).toLongLong(), e.grupo) << where;
@@ -259,7 +272,7 @@ TEST_P(ReportStatementsCases, MatchTheModel)
         const suitedb::Result s = run(reports::qSaldoSql(), reports::saldoParams(rp, q));
         ASSERT_EQ(s.rows.size(), balances.size()) << where;
         for (int i = 0; i < balances.size(); ++i) {
-            const QVariantList& row = s.rows.at(i);
+            const QVariantList &row = s.rows.at(i);
             EXPECT_EQ(row.at(col(s, "NUMERO_CONTA")).toString(), balances.at(i).numeroConta) << where;
             EXPECT_EQ(row.at(col(s, "DESCRICAO")).toString(), balances.at(i).descricao) << where;
             EXPECT_EQ(row.at(col(s, "QUINZENA")).toInt(), q) << where;
@@ -281,30 +294,38 @@ TEST_P(ReportStatementsCases, MatchTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ReportStatementsCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Cells worked out by hand from the fixture for the month S .. S+29 with every company.
-struct HandCell { int quinzena; const char* origem; qint64 grupo; qint64 empenho; int column; double value; };
+struct HandCell
+{
+    int quinzena;
+    const char *origem;
+    qint64 grupo;
+    qint64 empenho;
+    int column;
+    double value;
+};
 
 const HandCell kHandCells[] = {
-    {0, "Extrato Bancário", 10, 101, 1, 100.00},     // the line with a time of day counts in no column
-    {0, "Extrato Bancário", 20, 201, 4, -65.00},     // plain debit 40.00 plus transfer 25.00
-    {0, "Extrato Bancário", 20, 1000000, 2, 0.00},   // first line without commitment: running total 0
+    {0, "Extrato Bancário", 10, 101, 1, 100.00},   // the line with a time of day counts in no column
+    {0, "Extrato Bancário", 20, 201, 4, -65.00},   // plain debit 40.00 plus transfer 25.00
+    {0, "Extrato Bancário", 20, 1000000, 2, 0.00}, // first line without commitment: running total 0
     {0, "Extrato Bancário", 20, 1000000, 5, 50.00},
-    {0, "Manual", 20, 1000000, 13, 30.00},           // bill without allocation: no commitment either
-    {0, "Pagamentos", 20, 201, 12, -300.00},         // 1000.00 paid, allocated 300.00 ...
-    {0, "Pagamentos", 20, 202, 12, -700.00},         // ... and 700.00
-    {0, "Pagamentos", 20, 202, 15, -45.50},          // allocation without value takes the whole payment
+    {0, "Manual", 20, 1000000, 13, 30.00},   // bill without allocation: no commitment either
+    {0, "Pagamentos", 20, 201, 12, -300.00}, // 1000.00 paid, allocated 300.00 ...
+    {0, "Pagamentos", 20, 202, 12, -700.00}, // ... and 700.00
+    {0, "Pagamentos", 20, 202, 15, -45.50},  // allocation without value takes the whole payment
     {0, "Extrato Bancário", 1000001, 1000001, 10, 5.00},
     {0, "Extrato Bancário", 9000010, 9000101, 7, 12.00}, // forecast copy of commitment 101
     {0, "Extrato Bancário", 40, 401, 8, 8.00},
     {1, "Recebimentos", 10, 101, 2, 250.00},
-    {1, "Extrato Bancário", 10, 101, 3, 80.00},      // receipt of a bill whose origin is 'C'
+    {1, "Extrato Bancário", 10, 101, 3, 80.00}, // receipt of a bill whose origin is 'C'
     {1, "Extrato Bancário", 10, 101, 11, 33.00},
     {1, "Contrapartida", 10, 101, 7, 60.00},
-    {1, "Recebimentos", 30, 301, 5, 90.00},          // cheque settlement
-    {1, "Extrato Bancário", 20, 202, 8, 40.00},      // counterpart line 70.00 less counterpart history 30.00
-    {1, "Extrato Bancário", 20, 202, 9, 15.00},      // automatic transfer
+    {1, "Recebimentos", 30, 301, 5, 90.00},     // cheque settlement
+    {1, "Extrato Bancário", 20, 202, 8, 40.00}, // counterpart line 70.00 less counterpart history 30.00
+    {1, "Extrato Bancário", 20, 202, 9, 15.00}, // automatic transfer
     {1, "Extrato Bancário", 20, 1000000, 6, -120.00},
 };
 
@@ -314,17 +335,17 @@ TEST_F(ReportStatements, HandWorkedMonth)
     const reports::ReportParameters rp{S, S.addDays(29), S.addDays(29), 0, 0, QStringLiteral("0")};
     const suitedb::Result r = run(reports::qRelatorioSql(), reports::relatorioParams(rp));
     EXPECT_EQ(r.rows.size(), 15);
-    for (const HandCell& c : kHandCells) {
+    for (const HandCell &c : kHandCells) {
         int found = 0;
-        for (const QVariantList& row : r.rows) {
-            if (row.at(col(r, "QUINZENA")).toInt() != c.quinzena
-                || row.at(col(r, "ORIGEM")).toString() != QString::fromUtf8(c.origem)
-                || row.at(col(r, "CODIGO_GRUPO_EMPENHO")).toLongLong() != c.grupo
-                || row.at(col(r, "CODIGO_EMPENHO")).toLongLong() != c.empenho)
+        for (const QVariantList &row : r.rows) {
+            if (row.at(col(r, "QUINZENA")).toInt() != c.quinzena ||
+                row.at(col(r, "ORIGEM")).toString() != QString::fromUtf8(c.origem) ||
+                row.at(col(r, "CODIGO_GRUPO_EMPENHO")).toLongLong() != c.grupo ||
+                row.at(col(r, "CODIGO_EMPENHO")).toLongLong() != c.empenho)
                 continue;
             ++found;
-            EXPECT_TRUE(sameCell(num(row.at(col(r, QStringLiteral("DATA_%1").arg(c.column).toLatin1().constData()))),
-                                 c.value))
+            EXPECT_TRUE(sameCell(
+                num(row.at(col(r, QStringLiteral("DATA_%1").arg(c.column).toLatin1().constData()))), c.value))
                 << c.origem << " " << c.empenho << " block " << c.quinzena << " column " << c.column;
         }
         EXPECT_EQ(found, 1) << c.origem << " " << c.empenho << " block " << c.quinzena;
@@ -332,7 +353,7 @@ TEST_F(ReportStatements, HandWorkedMonth)
 
     // Order of the first block: type order, origin, group, commitment; no type order comes last.
     QList<qint64> firstBlock;
-    for (const QVariantList& row : r.rows)
+    for (const QVariantList &row : r.rows)
         if (row.at(col(r, "QUINZENA")).toInt() == 0)
             firstBlock.append(row.at(col(r, "CODIGO_EMPENHO")).toLongLong());
     EXPECT_EQ(firstBlock, (QList<qint64>{101, 201, 1000000, 1000001, 1000000, 201, 202, 9000101, 401}));
@@ -344,13 +365,19 @@ TEST_F(ReportStatements, HandWorkedMonth)
     EXPECT_EQ(s.rows.at(0).at(col(s, "DESCRICAO")).toString(), QStringLiteral("Conta Dólar"));
     EXPECT_EQ(s.rows.at(0).at(col(s, "NUMERO_CONTA")).toString(), QStringLiteral("777"));
     EXPECT_EQ(s.rows.at(1).at(col(s, "NUMERO_CONTA")).toString(), QStringLiteral("12345-6"));
-    const struct { int row; int column; double value; } balances[] = {
-        {0, 1, 500.00}, {0, 3, 750.00}, {0, 6, 650.00}, {0, 11, 715.00}, {0, 14, -110.00},
+    const struct
+    {
+        int row;
+        int column;
+        double value;
+    } balances[] = {
+        {0, 1, 500.00},  {0, 3, 750.00},  {0, 6, 650.00},  {0, 11, 715.00}, {0, 14, -110.00},
         {1, 1, 1500.00}, {1, 2, 1600.00}, {1, 4, 2599.00}, {1, 5, 2534.00},
     };
-    for (const auto& b : balances)
-        EXPECT_TRUE(sameCell(num(s.rows.at(b.row).at(col(s, QStringLiteral("DATA_%1").arg(b.column).toLatin1().constData()))),
-                             b.value))
+    for (const auto &b : balances)
+        EXPECT_TRUE(sameCell(
+            num(s.rows.at(b.row).at(col(s, QStringLiteral("DATA_%1").arg(b.column).toLatin1().constData()))),
+            b.value))
             << "balance row " << b.row << " column " << b.column;
 }
 
@@ -371,12 +398,12 @@ TEST_F(ReportStatements, ClosingBalanceIdentity)
             const QByteArray name = QStringLiteral("DATA_%1").arg(k).toLatin1();
             double expected = 0;
             bool balanceFilled = true;
-            for (const QVariantList& row : s.rows) {
+            for (const QVariantList &row : s.rows) {
                 expected += row.at(col(s, name.constData())).toDouble();
                 balanceFilled = balanceFilled && !row.at(col(s, name.constData())).isNull();
             }
             EXPECT_TRUE(balanceFilled) << "block " << q << " column " << k;
-            for (const QVariantList& row : r.rows)
+            for (const QVariantList &row : r.rows)
                 if (row.at(col(r, "QUINZENA")).toInt() == q)
                     expected += row.at(col(r, name.constData())).toDouble();
             EXPECT_NEAR(z.rows.at(0).at(col(z, name.constData())).toDouble(), expected, 0.005)
@@ -391,17 +418,22 @@ TEST_F(ReportStatements, ClosingBalanceIdentity)
 TEST(ReportStatementTexts, BindExactlyTheNamedParameters)
 {
     const reports::ReportParameters rp{S, S.addDays(29), S.addDays(29), 0, 0, QStringLiteral("0")};
-    const struct { const char* name; QString sql; reports::StatementParams params; } statements[] = {
+    const struct
+    {
+        const char *name;
+        QString sql;
+        reports::StatementParams params;
+    } statements[] = {
         {"Q_Relatorio", reports::qRelatorioSql(), reports::relatorioParams(rp)},
         {"Q_Saldo", reports::qSaldoSql(), reports::saldoParams(rp, 1)},
         {"Q_SaldoFinal", reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, 1)},
     };
     static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z_0-9]*)"));
-    for (const auto& st : statements) {
+    for (const auto &st : statements) {
         QSet<QString> named, bound;
         for (auto it = param.globalMatch(st.sql); it.hasNext();)
             named.insert(it.next().captured(1).toLower());
-        for (const auto& p : st.params)
+        for (const auto &p : st.params)
             bound.insert(p.first);
         EXPECT_EQ(named, bound) << st.name;
     }
@@ -415,11 +447,15 @@ TEST(ReportStatementTexts, BindExactlyTheNamedParameters)
     EXPECT_FALSE(reports::qSaldoFinalSql().contains(QStringLiteral("[MOVEMENT SOURCE")));
 }
 
-struct BlockCase { int lastDay; int blocks; };
+struct BlockCase
+{
+    int lastDay;
+    int blocks;
+};
 TEST(ReportStatementTexts, BlockCount)
 {
     const BlockCase cases[] = {{0, 1}, {14, 1}, {15, 2}, {29, 2}, {30, 3}, {364, 25}, {-1, 0}};
-    for (const BlockCase& c : cases)
+    for (const BlockCase &c : cases)
         EXPECT_EQ(reports::blockCount(S, S.addDays(c.lastDay)), c.blocks) << c.lastDay;
 }
 
@@ -429,10 +465,10 @@ TEST(ReportStatementsAfterWrites, FollowTheData)
 {
     Fixture f = buildFixture();
     auto db = suitedb::Database::createInMemory();
-    db->executeRaw(QStringLiteral(
-        "INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta'), (3, 'Gama')"));
+    db->executeRaw(QStringLiteral("INSERT INTO zelto_fis.empresa (codigo_empresa, razao_social) VALUES (1, "
+                                  "'Alfa'), (2, 'Beta'), (3, 'Gama')"));
     db->addUser(QLatin1String(kUser), QLatin1String(kPassword), true);
-    f.insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+    f.insertInto(reinterpret_cast<::sqlite3 *>(db->rawHandle()));
     auto session = suitedb::Session::login(db, QLatin1String(kUser), QLatin1String(kPassword));
 
     Params p;
@@ -442,8 +478,11 @@ TEST(ReportStatementsAfterWrites, FollowTheData)
     p.permitted = {1, 2, 3};
     const reports::ReportParameters rp{p.inicial, p.final_, p.base, 0, 0, QStringLiteral("0")};
     auto closingDay = [&](int q, int k) {
-        const suitedb::Result z = session->execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, q));
-        return z.rows.isEmpty() ? std::nullopt : num(z.rows.at(0).at(col(z, QStringLiteral("DATA_%1").arg(k).toLatin1().constData())));
+        const suitedb::Result z =
+            session->execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(rp, q));
+        return z.rows.isEmpty()
+                   ? std::nullopt
+                   : num(z.rows.at(0).at(col(z, QStringLiteral("DATA_%1").arg(k).toLatin1().constData())));
     };
     auto expectedDay = [&](int q, int k) {
         const auto row = expectedClosing(f, p, q);
@@ -454,9 +493,11 @@ TEST(ReportStatementsAfterWrites, FollowTheData)
         EXPECT_TRUE(sameCell(closingDay(q, 3), expectedDay(q, 3))) << "block " << q;
 
     // A credit of 500.00 on day 1 through the session: movements of day 1, balances from day 2.
-    session->execute(QStringLiteral(
-        "insert into zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_empresa,"
-        " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) values (500, 1, 1, 1, '1', 101, :d, 500)"),
+    session->execute(
+        QStringLiteral("insert into zelto_fin.movimento_bancario (sequencial_movimento_bancario, "
+                       "sequencial_conta_corrente, codigo_empresa,"
+                       " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) values "
+                       "(500, 1, 1, 1, '1', 101, :d, 500)"),
         {{QStringLiteral("d"), S.addDays(1)}});
     f.lines.append({500, 1, 1, 1, QStringLiteral("1"), 101, d(1), 500.00});
     EXPECT_TRUE(sameCell(closingDay(0, 2), expectedDay(0, 2)));
@@ -464,9 +505,10 @@ TEST(ReportStatementsAfterWrites, FollowTheData)
     EXPECT_TRUE(sameCell(closingDay(1, 1), expectedDay(1, 1)));
 
     // A debit committed by another connection on day 16.
-    db->executeRaw(QStringLiteral(
-        "INSERT INTO zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_empresa,"
-        " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) VALUES (501, 1, 1, 2, '2', 201, %1, 80)")
+    db->executeRaw(QStringLiteral("INSERT INTO zelto_fin.movimento_bancario (sequencial_movimento_bancario, "
+                                  "sequencial_conta_corrente, codigo_empresa,"
+                                  " codigo_historico, codigo_especie_movimento, codigo_empenho, data, valor) "
+                                  "VALUES (501, 1, 1, 2, '2', 201, %1, 80)")
                        .arg(d(16)));
     f.lines.append({501, 1, 1, 2, QStringLiteral("2"), 201, d(16), 80.00});
     EXPECT_TRUE(sameCell(closingDay(1, 2), expectedDay(1, 2)));

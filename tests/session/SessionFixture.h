@@ -1,9 +1,9 @@
 #pragma once
 // A suite database in memory, a host session on it and the session data module on top.
 
+#include "HostDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
-#include "HostDatabase.h"
 #include "session/U_Datamodule_Library.h"
 
 #include <QBuffer>

@@ -1,7 +1,8 @@
+#include "session/SharedRoutines.h"
+
 #include "SessionFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FormatSettings.h"
-#include "session/SharedRoutines.h"
 
 namespace {
 

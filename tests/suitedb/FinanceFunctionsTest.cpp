@@ -6,7 +6,6 @@
 #include "suitedb/Session.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 using namespace cashflow_test;
@@ -14,7 +13,10 @@ using namespace cashflow_test;
 namespace {
 
 const QDate S(2026, 5, 4);
-double d(double offset) { return dayNumber(S) + offset; }
+double d(double offset)
+{
+    return dayNumber(S) + offset;
+}
 
 Fixture smallFixture()
 {
@@ -26,39 +28,47 @@ Fixture smallFixture()
     f.agencies = {{1, QStringLiteral("0001"), QString()}};
     f.indexes = {{1, true}, {2, false}};
     f.indexValues = {{2, d(-5), 5.0}, {2, d(10), 5.5}};
-    f.accounts = {{1, 1, 1, QStringLiteral("1"), QString(), QStringLiteral("Real"), 1, 1000.00},
-                  {2, 1, 1, QStringLiteral("2"), QString(), QStringLiteral("Dólar"), 2, 100.00},
-                  {3, 1, 1, QStringLiteral("3"), QString(), QStringLiteral("Sem índice"), std::nullopt, 0.10}};
+    f.accounts = {
+        {1, 1, 1, QStringLiteral("1"), QString(), QStringLiteral("Real"), 1, 1000.00},
+        {2, 1, 1, QStringLiteral("2"), QString(), QStringLiteral("Dólar"), 2, 100.00},
+        {3, 1, 1, QStringLiteral("3"), QString(), QStringLiteral("Sem índice"), std::nullopt, 0.10}};
     const QString C = QStringLiteral("1"), D = QStringLiteral("2");
-    f.lines = {{1, 1, 1, 1, C, 11, d(0), 100.00},  {2, 1, 1, 1, D, 11, d(2), 0.30},
-               {3, 1, 1, 1, C, 11, d(2), 0.10},    {4, 1, 1, 1, D, 11, d(5) + 0.75, 40.00},
+    f.lines = {{1, 1, 1, 1, C, 11, d(0), 100.00},
+               {2, 1, 1, 1, D, 11, d(2), 0.30},
+               {3, 1, 1, 1, C, 11, d(2), 0.10},
+               {4, 1, 1, 1, D, 11, d(5) + 0.75, 40.00},
                {5, 2, 1, 1, D, 11, d(1), 20.00}};
     for (int i = 0; i < 10; ++i) // ten times 0.10 must add up to exactly 1.00
         f.lines.append({100 + i, 3, 1, 1, C, 11, d(3), 0.10});
     return f;
 }
 
-class FinanceFunctions : public ::testing::Test {
+class FinanceFunctions : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         db = suitedb::Database::createInMemory();
         db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-finance"), true);
-        smallFixture().insertInto(reinterpret_cast<::sqlite3*>(db->rawHandle()));
+        smallFixture().insertInto(reinterpret_cast<::sqlite3 *>(db->rawHandle()));
         session = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-finance"));
     }
 
     QVariant saldo(qint64 account, double day)
     {
-        return session->execute(QStringLiteral("select zelto_fin.saldo_anterior(:c, :d) v from dual"),
-                                {{QStringLiteral("c"), account}, {QStringLiteral("d"), dayValue(day)}})
-            .rows.at(0).at(0);
+        return session
+            ->execute(QStringLiteral("select zelto_fin.saldo_anterior(:c, :d) v from dual"),
+                      {{QStringLiteral("c"), account}, {QStringLiteral("d"), dayValue(day)}})
+            .rows.at(0)
+            .at(0);
     }
-    QVariant indice(const QVariant& index, double day)
+    QVariant indice(const QVariant &index, double day)
     {
-        return session->execute(QStringLiteral("select zelto_fin.valor_indice(:i, :d) v from dual"),
-                                {{QStringLiteral("i"), index}, {QStringLiteral("d"), dayValue(day)}})
-            .rows.at(0).at(0);
+        return session
+            ->execute(QStringLiteral("select zelto_fin.valor_indice(:i, :d) v from dual"),
+                      {{QStringLiteral("i"), index}, {QStringLiteral("d"), dayValue(day)}})
+            .rows.at(0)
+            .at(0);
     }
     static QVariant dayValue(double day)
     {
@@ -70,46 +80,52 @@ protected:
     std::unique_ptr<suitedb::Session> session;
 };
 
-struct BalanceCase { qint64 account; double day; std::optional<double> expected; };
+struct BalanceCase
+{
+    qint64 account;
+    double day;
+    std::optional<double> expected;
+};
 
 TEST_F(FinanceFunctions, BalanceAtTheStartOfTheDay)
 {
     const BalanceCase cases[] = {
-        {1, d(-1), 1000.00},  // before any movement: the opening balance
-        {1, d(0), 1000.00},   // a movement of the day itself does not count yet
-        {1, d(1), 1100.00},
-        {1, d(2), 1100.00},
-        {1, d(3), 1099.80},   // -0.30 and +0.10 of day 2
-        {1, d(5), 1099.80},
-        {1, d(6), 1059.80},   // the movement at 18:00 of day 5
-        {2, d(0), 100.00},
-        {2, d(2), 80.00},
-        {3, d(4), 1.10},      // 0.10 + ten times 0.10, exactly
+        {1, d(-1), 1000.00}, // before any movement: the opening balance
+        {1, d(0), 1000.00},  // a movement of the day itself does not count yet
+        {1, d(1), 1100.00},       {1, d(2), 1100.00}, {1, d(3), 1099.80}, // -0.30 and +0.10 of day 2
+        {1, d(5), 1099.80},       {1, d(6), 1059.80},                     // the movement at 18:00 of day 5
+        {2, d(0), 100.00},        {2, d(2), 80.00},   {3, d(4), 1.10},    // 0.10 + ten times 0.10, exactly
         {99, d(0), std::nullopt},
     };
-    for (const BalanceCase& c : cases) {
+    for (const BalanceCase &c : cases) {
         const QVariant v = saldo(c.account, c.day);
         ASSERT_EQ(v.isNull(), !c.expected.has_value()) << "account " << c.account << " day " << c.day - d(0);
         if (c.expected) {
-            EXPECT_NEAR(v.toDouble(), *c.expected, 1e-9) << "account " << c.account << " day " << c.day - d(0);
+            EXPECT_NEAR(v.toDouble(), *c.expected, 1e-9)
+                << "account " << c.account << " day " << c.day - d(0);
         }
     }
 }
 
-struct IndexCase { QVariant index; double day; std::optional<double> expected; };
+struct IndexCase
+{
+    QVariant index;
+    double day;
+    std::optional<double> expected;
+};
 
 TEST_F(FinanceFunctions, IndexValueOfTheDay)
 {
     const IndexCase cases[] = {
-        {QVariant(qint64(1)), d(-100), 1.0},   // home currency
-        {QVariant(), d(0), 1.0},               // account without index
+        {QVariant(qint64(1)), d(-100), 1.0}, // home currency
+        {QVariant(), d(0), 1.0},             // account without index
         {QVariant(qint64(2)), d(-6), std::nullopt},
         {QVariant(qint64(2)), d(-5), 5.0},
-        {QVariant(qint64(2)), d(9), 5.0},      // latest earlier quotation
+        {QVariant(qint64(2)), d(9), 5.0}, // latest earlier quotation
         {QVariant(qint64(2)), d(10), 5.5},
         {QVariant(qint64(2)), d(400), 5.5},
     };
-    for (const IndexCase& c : cases) {
+    for (const IndexCase &c : cases) {
         const QVariant v = indice(c.index, c.day);
         ASSERT_EQ(v.isNull(), !c.expected.has_value()) << "index " << c.index.toString().toStdString();
         if (c.expected) {
@@ -124,18 +140,21 @@ TEST_F(FinanceFunctions, FollowWritesOfThisAndOtherConnections)
     EXPECT_NEAR(indice(qint64(2), d(12)).toDouble(), 5.5, 1e-9);
 
     // Written through the session itself.
-    session->execute(QStringLiteral(
-        "insert into zelto_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente,"
-        " codigo_empresa, codigo_historico, codigo_especie_movimento, data, valor) values (900, 1, 1, 1, '2', :d, 25)"),
-        {{QStringLiteral("d"), dayValue(d(0))}});
+    session->execute(QStringLiteral("insert into zelto_fin.movimento_bancario "
+                                    "(sequencial_movimento_bancario, sequencial_conta_corrente,"
+                                    " codigo_empresa, codigo_historico, codigo_especie_movimento, data, "
+                                    "valor) values (900, 1, 1, 1, '2', :d, 25)"),
+                     {{QStringLiteral("d"), dayValue(d(0))}});
     EXPECT_NEAR(saldo(1, d(1)).toDouble(), 1075.00, 1e-9);
 
     // Committed by another connection.
-    db->executeRaw(QStringLiteral("UPDATE zelto_fin.conta_corrente SET saldo_inicial = 2000 WHERE sequencial_conta_corrente = 1"));
+    db->executeRaw(QStringLiteral(
+        "UPDATE zelto_fin.conta_corrente SET saldo_inicial = 2000 WHERE sequencial_conta_corrente = 1"));
     EXPECT_NEAR(saldo(1, d(1)).toDouble(), 2075.00, 1e-9);
     db->executeRaw(QStringLiteral("INSERT INTO zelto_fin.cotacao_indice VALUES (2, %1, 6.25)").arg(d(11)));
     EXPECT_NEAR(indice(qint64(2), d(12)).toDouble(), 6.25, 1e-9);
-    db->executeRaw(QStringLiteral("DELETE FROM zelto_fin.movimento_bancario WHERE sequencial_movimento_bancario = 1"));
+    db->executeRaw(
+        QStringLiteral("DELETE FROM zelto_fin.movimento_bancario WHERE sequencial_movimento_bancario = 1"));
     EXPECT_NEAR(saldo(1, d(1)).toDouble(), 1975.00, 1e-9);
 }
 

@@ -11,12 +11,12 @@ namespace suitedb::test {
 
 /// Renders rows as "v1|v2;v1|v2" with <null> for NULL, numbers as %.15g and dates as
 /// yyyy-MM-dd (plus " HH:mm:ss" when they carry a time), so expectations read as plain text.
-inline QString render(const Result& r)
+inline QString render(const Result &r)
 {
     QStringList rows;
-    for (const auto& row : r.rows) {
+    for (const auto &row : r.rows) {
         QStringList cells;
-        for (const auto& v : row) {
+        for (const auto &v : row) {
             if (!v.isValid() || v.isNull()) {
                 cells << QStringLiteral("<null>");
             } else if (v.typeId() == QMetaType::QDateTime) {
@@ -34,10 +34,10 @@ inline QString render(const Result& r)
     return rows.join(QLatin1Char(';'));
 }
 
-inline QString columnNames(const Result& r)
+inline QString columnNames(const Result &r)
 {
     QStringList n;
-    for (const auto& c : r.columns)
+    for (const auto &c : r.columns)
         n << c.name;
     return n.join(QLatin1Char(','));
 }
@@ -65,9 +65,10 @@ inline std::shared_ptr<Database> makeFixtureDatabase()
     return db;
 }
 
-inline std::unique_ptr<Session> adminSession(const std::shared_ptr<Database>& db)
+inline std::unique_ptr<Session> adminSession(const std::shared_ptr<Database> &db)
 {
-    return Session::login(db, db->setting(QStringLiteral("admin_user")), db->setting(QStringLiteral("admin_password")));
+    return Session::login(db, db->setting(QStringLiteral("admin_user")),
+                          db->setting(QStringLiteral("admin_password")));
 }
 
 } // namespace suitedb::test

@@ -11,10 +11,10 @@ namespace {
 
 struct QueryCase
 {
-    const char* name;
-    const char* sql;
+    const char *name;
+    const char *sql;
     Params params;
-    const char* expected; // rendered rows
+    const char *expected; // rendered rows
 };
 
 class FrontEnd : public ::testing::Test
@@ -39,105 +39,176 @@ std::unique_ptr<Session> FrontEnd::s_session;
 const QueryCase kQueries[] = {
     // (+) outer joins
     {"outer join keeps unmatched rows",
-     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id order by a.id, b.v", {},
+     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id order by a.id, b.v",
+     {},
      "1|100;1|200;2|300;3|<null>;4|<null>"},
     {"outer join with a constant predicate goes into ON",
-     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id (+) = a.id and b.kind(+) = 'X' order by a.id", {},
+     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id (+) = a.id and b.kind(+) = 'X' "
+     "order by a.id",
+     {},
      "1|100;2|<null>;3|<null>;4|<null>"},
     {"outer-joined table listed first is joined after the tables its ON names",
-     "select a.id, b.v from zelto_fin.t_b b, zelto_fin.t_a a where b.a_id(+) = a.id and b.kind(+) = 'Y' order by 1", {},
+     "select a.id, b.v from zelto_fin.t_b b, zelto_fin.t_a a where b.a_id(+) = a.id and b.kind(+) = 'Y' "
+     "order by 1",
+     {},
      "1|200;2|300;3|<null>;4|<null>"},
     {"a predicate without (+) on the outer table stays a filter",
-     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id and b.v > 150 order by 1", {},
+     "select a.id, b.v from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id and b.v > 150 order by 1",
+     {},
      "1|200;2|300"},
     {"chained outer joins",
      "select a.id, b.v, c.nome from zelto_fin.t_a a, zelto_fin.t_b b, zelto_fin.t_a c "
-     "where b.a_id(+) = a.id and c.id(+) = b.v / 100 and a.id < 3 order by 1, 2", {},
+     "where b.a_id(+) = a.id and c.id(+) = b.v / 100 and a.id < 3 order by 1, 2",
+     {},
      "1|100|Abc;1|200|abd;2|300|<null>"},
     // CONNECT BY row generators
     {"level generator", "select level from dual connect by level <= 3", {}, "1;2;3"},
-    {"root row returned at level 1 whatever the condition", "select level l from dual connect by level <= 0", {}, "1"},
+    {"root row returned at level 1 whatever the condition",
+     "select level l from dual connect by level <= 0",
+     {},
+     "1"},
     {"day generator over bound dates",
-     "select (e.x + level - 1) dia from (select min(:d1) x, max(:d2) y from dual a) e connect by level <= ceil(y-x)+1",
-     {{"d1", QDate(2024, 2, 27)}, {"d2", QDate(2024, 3, 1)}}, "2024-02-27;2024-02-28;2024-02-29;2024-03-01"},
+     "select (e.x + level - 1) dia from (select min(:d1) x, max(:d2) y from dual a) e connect by level <= "
+     "ceil(y-x)+1",
+     {{"d1", QDate(2024, 2, 27)}, {"d2", QDate(2024, 3, 1)}},
+     "2024-02-27;2024-02-28;2024-02-29;2024-03-01"},
     {"WITH inside an inline view",
-     "select count(*) from (with dias as (select level n from dual connect by level <= 5) select n from dias where n > 2) r", {},
+     "select count(*) from (with dias as (select level n from dual connect by level <= 5) select n from dias "
+     "where n > 2) r",
+     {},
      "3"},
     // DECODE, NVL, ''
-    {"DECODE matches NULL with NULL", "select decode(null, null, 'n', 'x'), decode(1, null, 'n', 'x') from dual", {}, "n|x"},
+    {"DECODE matches NULL with NULL",
+     "select decode(null, null, 'n', 'x'), decode(1, null, 'n', 'x') from dual",
+     {},
+     "n|x"},
     {"DECODE compares numbers by value and defaults to NULL",
-     "select decode(2.0, 2, 'two'), decode(3, 2, 'two') from dual", {}, "two|<null>"},
+     "select decode(2.0, 2, 'two'), decode(3, 2, 'two') from dual",
+     {},
+     "two|<null>"},
     {"DECODE converts a text search to the number of its operand",
-     "select id from zelto_fin.t_a where id = decode(nvl(:k, '0'), '0', id, :k) order by id", {{"k", QStringLiteral("2")}}, "2"},
-    {"empty string literal is NULL", "select nvl('', 'vazio'), decode('', null, 'nulo') from dual", {}, "vazio|nulo"},
+     "select id from zelto_fin.t_a where id = decode(nvl(:k, '0'), '0', id, :k) order by id",
+     {{"k", QStringLiteral("2")}},
+     "2"},
+    {"empty string literal is NULL",
+     "select nvl('', 'vazio'), decode('', null, 'nulo') from dual",
+     {},
+     "vazio|nulo"},
     {"empty string bound is NULL", "select nvl(:p, 'vazio') from dual", {{"p", QStringLiteral("")}}, "vazio"},
     // Concatenation and number text
     {"|| treats NULL as empty text", "select 'a' || null || 'b', null || null from dual", {}, "ab|<null>"},
     {"numbers become text as Oracle writes them",
-     "select 'x' || 5.0, 'x' || (0.1 + 0.2), 'x' || -0.5, 'x' || 1234567.25 from dual", {}, "x5|x.3|x-.5|x1234567.25"},
+     "select 'x' || 5.0, 'x' || (0.1 + 0.2), 'x' || -0.5, 'x' || 1234567.25 from dual",
+     {},
+     "x5|x.3|x-.5|x1234567.25"},
     {"TO_CHAR with mask 09 keeps a blank for the sign",
-     "select '(' || to_char(5, '09') || ')', to_char(-5, '09'), to_char(123, '09'), to_char(1234.5, 'FM9G990D00') from dual", {},
+     "select '(' || to_char(5, '09') || ')', to_char(-5, '09'), to_char(123, '09'), to_char(1234.5, "
+     "'FM9G990D00') from dual",
+     {},
      "( 05)|-05|###|1,234.50"},
     {"division is not integer division", "select 7/2, 6/3 from dual", {}, "3.5|2"},
-    {"TRUNC and CEIL of numbers", "select trunc(-2.7), trunc(2.789, 2), ceil(2.1), ceil(-2.1), round(2.675, 2) from dual", {},
+    {"TRUNC and CEIL of numbers",
+     "select trunc(-2.7), trunc(2.789, 2), ceil(2.1), ceil(-2.1), round(2.675, 2) from dual",
+     {},
      "-2|2.78|3|-2|2.68"},
-    {"TRUNC of a date drops the time", "select trunc(dia), dia from zelto_fin.t_a where id = 2", {}, "2023-03-16|2023-03-16 12:00:00"},
+    {"TRUNC of a date drops the time",
+     "select trunc(dia), dia from zelto_fin.t_a where id = 2",
+     {},
+     "2023-03-16|2023-03-16 12:00:00"},
     // Money sums
     {"ten times 0.10 sums to exactly 1", "select sum(valor) from zelto_fin.t_m where grupo = 1", {}, "1"},
     {"a sum that cancels is exactly zero", "select sum(valor) from zelto_fin.t_m where grupo = 2", {}, "0"},
     {"SUM of nothing but NULL is NULL", "select sum(valor) from zelto_fin.t_m where grupo = 3", {}, "<null>"},
     {"analytic running sum of earlier rows",
-     "select dia, nvl(sum(valor) over (partition by grupo order by dia rows between unbounded preceding and 1 preceding), 0) s "
-     "from (select grupo, dia, sum(valor) valor from zelto_fin.t_m where grupo = 2 group by grupo, dia) order by dia",
-     {}, "2023-03-15|0;2023-03-16|0.3"},
+     "select dia, nvl(sum(valor) over (partition by grupo order by dia rows between unbounded preceding and "
+     "1 preceding), 0) s "
+     "from (select grupo, dia, sum(valor) valor from zelto_fin.t_m where grupo = 2 group by grupo, dia) "
+     "order by dia",
+     {},
+     "2023-03-15|0;2023-03-16|0.3"},
     // Ordering, LIKE, UPPER
     {"NULLs last when ascending", "select nome from zelto_fin.t_a order by nome", {}, "Abc;abd;ação;<null>"},
-    {"NULLs first when descending", "select nome from zelto_fin.t_a order by nome desc", {}, "<null>;ação;abd;Abc"},
+    {"NULLs first when descending",
+     "select nome from zelto_fin.t_a order by nome desc",
+     {},
+     "<null>;ação;abd;Abc"},
     {"LIKE is case-sensitive", "select id from zelto_fin.t_a where nome like 'a%' order by id", {}, "2;4"},
-    {"LIKE with an escape character", "select count(*) from dual where 'a_b' like 'a\\_b' escape '\\'", {}, "1"},
+    {"LIKE with an escape character",
+     "select count(*) from dual where 'a_b' like 'a\\_b' escape '\\'",
+     {},
+     "1"},
     {"UPPER and LOWER know accented letters", "select upper('ação'), lower('ÇÃO') from dual", {}, "AÇÃO|ção"},
     // Dates and clock
     {"date plus number is a date, date minus date a number",
-     "select :d + 1, :d - to_date('2024-01-01', 'YYYY-MM-DD'), :d + 0.5 from dual", {{"d", QDate(2024, 1, 31)}},
+     "select :d + 1, :d - to_date('2024-01-01', 'YYYY-MM-DD'), :d + 0.5 from dual",
+     {{"d", QDate(2024, 1, 31)}},
      "2024-02-01|30|2024-01-31 12:00:00"},
-    {"SYSDATE does not move within a statement", "select count(distinct sysdate) from zelto_fin.t_m", {}, "1"},
+    {"SYSDATE does not move within a statement",
+     "select count(distinct sysdate) from zelto_fin.t_m",
+     {},
+     "1"},
     {"USER is the logged-in user", "select user \"USER\" from dual", {}, "ADMIN"},
     // Names, packages, DML without FROM
     {"package function without parentheses", "select zelto.pkg_zelto.get_empresa empresa from dual", {}, "0"},
-    {"company permission function", "select codigo_empresa from zelto_fis.empresa e where zelto.permissao_empresa(e.codigo_empresa) = 1 order by 1", {},
+    {"company permission function",
+     "select codigo_empresa from zelto_fis.empresa e where zelto.permissao_empresa(e.codigo_empresa) = 1 "
+     "order by 1",
+     {},
      "1;2;3"},
     {"a bind name used twice takes one value", "select :x + :X from dual", {{"x", 4}}, "8"},
-    {"text bound against a number column is converted", "select nome from zelto_fin.t_a where id = :id", {{"id", QStringLiteral("1")}},
+    {"text bound against a number column is converted",
+     "select nome from zelto_fin.t_a where id = :id",
+     {{"id", QStringLiteral("1")}},
      "Abc"},
     {"IN with a subquery over the permitted companies",
-     "select razao_social from zelto_fis.empresa where empresa.codigo_empresa in (select codigo_empresa from zelto.empresas_permitidas) "
-     "and codigo_empresa > 1 order by 1", {}, "Ação Ltda;beta indústria"},
+     "select razao_social from zelto_fis.empresa where empresa.codigo_empresa in (select codigo_empresa from "
+     "zelto.empresas_permitidas) "
+     "and codigo_empresa > 1 order by 1",
+     {},
+     "Ação Ltda;beta indústria"},
     {"UNION ALL with ORDER BY of an inline view",
-     "select /*PRG #1 */ * from( select id, nome from zelto_fin.t_a where id < 3 union all select 0, '<Todas>' from dual )order by nome", {},
+     "select /*PRG #1 */ * from( select id, nome from zelto_fin.t_a where id < 3 union all select 0, "
+     "'<Todas>' from dual )order by nome",
+     {},
      "0|<Todas>;1|Abc;2|abd"},
     {"text functions with Oracle's edge rules",
-     "select substr('abcdef', -2), substr('abc', 0, 2), length(''), instr('abcabc', 'c', 1, 2), lpad('7', 3, '0'), replace('a-b', '-') "
-     "from dual", {}, "ef|ab|<null>|6|007|ab"},
+     "select substr('abcdef', -2), substr('abc', 0, 2), length(''), instr('abcabc', 'c', 1, 2), lpad('7', 3, "
+     "'0'), replace('a-b', '-') "
+     "from dual",
+     {},
+     "ef|ab|<null>|6|007|ab"},
     {"MOD keeps the sign of the dividend", "select mod(-7, 3), mod(7, 0) from dual", {}, "-1|7"},
-    {"date functions", "select to_char(dia, 'DD/MM/YYYY HH24:MI'), add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1) from zelto_fin.t_a "
-     "where id = 2", {}, "16/03/2023 12:00|2024-02-29"},
-    {"MINUS and UNION", "select x.* from (select id from zelto_fin.t_a union select 9 from dual minus select 1 from dual) x order by 1",
-     {}, "2;3;4;9"},
-    {"CASE and BETWEEN", "select case when id between 2 and 3 then 'mid' else 'out' end from zelto_fin.t_a order by id", {},
+    {"date functions",
+     "select to_char(dia, 'DD/MM/YYYY HH24:MI'), add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1) from "
+     "zelto_fin.t_a "
+     "where id = 2",
+     {},
+     "16/03/2023 12:00|2024-02-29"},
+    {"MINUS and UNION",
+     "select x.* from (select id from zelto_fin.t_a union select 9 from dual minus select 1 from dual) x "
+     "order by 1",
+     {},
+     "2;3;4;9"},
+    {"CASE and BETWEEN",
+     "select case when id between 2 and 3 then 'mid' else 'out' end from zelto_fin.t_a order by id",
+     {},
      "out;mid;mid;out"},
     {"EXISTS and NOT EXISTS with UNION ALL",
-     "select id from zelto_fin.t_a a where not exists (select 1 from zelto_fin.t_b b where b.a_id = a.id union all "
-     "select 1 from zelto_fin.t_b c where c.v = a.id * 100) order by id", {}, "4"},
+     "select id from zelto_fin.t_a a where not exists (select 1 from zelto_fin.t_b b where b.a_id = a.id "
+     "union all "
+     "select 1 from zelto_fin.t_b c where c.v = a.id * 100) order by id",
+     {},
+     "4"},
 };
 
 TEST_F(FrontEnd, QueriesReturnOracleResults)
 {
-    for (const auto& c : kQueries) {
+    for (const auto &c : kQueries) {
         SCOPED_TRACE(c.name);
         try {
             const Result r = s_session->execute(QString::fromUtf8(c.sql), c.params);
             EXPECT_EQ(render(r).toStdString(), c.expected);
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             ADD_FAILURE() << e.what() << "\n" << c.sql;
         }
     }
@@ -145,45 +216,56 @@ TEST_F(FrontEnd, QueriesReturnOracleResults)
 
 struct ErrorCase
 {
-    const char* name;
-    const char* sql;
+    const char *name;
+    const char *sql;
     Params params;
     int oraCode;
 };
 
 const ErrorCase kErrors[] = {
     {"division by zero", "select 1/0 from dual", {}, 1476},
-    {"text that is no number meets a number column", "select * from zelto_fin.t_a where id = 'abc'", {}, 1722},
-    {"bound text that is no number", "select * from zelto_fin.t_a where id = :id", {{"id", QStringLiteral("x1")}}, 1722},
+    {"text that is no number meets a number column",
+     "select * from zelto_fin.t_a where id = 'abc'",
+     {},
+     1722},
+    {"bound text that is no number",
+     "select * from zelto_fin.t_a where id = :id",
+     {{"id", QStringLiteral("x1")}},
+     1722},
     {"unknown table", "select * from zelto_fin.nada", {}, 942},
     {"unknown column", "select semnome from zelto_fin.t_a", {}, 904},
     {"unknown function", "select zelto.nao_existe(1) from dual", {}, 904},
     {"unbound variable", "select :a from dual", {}, 1008},
     {"one of two variables unbound", "select :a, :b from dual", {{"a", 1}}, 1008},
     {"outer join to two tables in one predicate",
-     "select 1 from zelto_fin.t_a a, zelto_fin.t_b b, zelto_fin.t_a c where b.a_id(+) = c.id(+)", {}, 1468},
+     "select 1 from zelto_fin.t_a a, zelto_fin.t_b b, zelto_fin.t_a c where b.a_id(+) = c.id(+)",
+     {},
+     1468},
     {"tables outer-joined to each other",
-     "select 1 from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id and a.id(+) = b.a_id", {}, 1416},
+     "select 1 from zelto_fin.t_a a, zelto_fin.t_b b where b.a_id(+) = a.id and a.id(+) = b.a_id",
+     {},
+     1416},
     {"unknown procedure in a block", "BEGIN ZELTO.NAO_EXISTE; END;", {}, 6550},
 };
 
 TEST_F(FrontEnd, ErrorsCarryOracleCodes)
 {
-    for (const auto& c : kErrors) {
+    for (const auto &c : kErrors) {
         SCOPED_TRACE(c.name);
         try {
             s_session->execute(QString::fromUtf8(c.sql), c.params);
             ADD_FAILURE() << "no error for " << c.sql;
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             EXPECT_EQ(e.oraCode(), c.oraCode) << e.what();
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("ORA-%1: ").arg(c.oraCode, 5, 10, QLatin1Char('0'))));
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                QStringLiteral("ORA-%1: ").arg(c.oraCode, 5, 10, QLatin1Char('0'))));
         }
     }
 }
 
 TEST_F(FrontEnd, MalformedInputNamesThePosition)
 {
-    const char* bad[] = {
+    const char *bad[] = {
         "select from dual",
         "select 1 from",
         "select (1 from dual",
@@ -204,12 +286,12 @@ TEST_F(FrontEnd, MalformedInputNamesThePosition)
         "select 1 from dual; select 2 from dual",
     };
     static const QRegularExpression where(QStringLiteral("line \\d+, column \\d+"));
-    for (const char* sql : bad) {
+    for (const char *sql : bad) {
         SCOPED_TRACE(sql);
         try {
             s_session->execute(QString::fromUtf8(sql));
             ADD_FAILURE() << "accepted: " << sql;
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             EXPECT_TRUE(where.match(QString::fromUtf8(e.what())).hasMatch()) << e.what();
         }
     }
@@ -222,12 +304,14 @@ TEST_F(FrontEnd, ResultColumnsAreNamedAsOracleNamesThem)
     EXPECT_EQ(r.columns[3].type, ColumnType::Date);
     EXPECT_EQ(r.columns[0].type, ColumnType::Number);
 
-    r = s_session->execute(QStringLiteral("select id \"Código\", nome descricao, a.valor, count(*), SYSDATE \"Data\" "
-                                          "from zelto_fin.t_a a group by id, nome, a.valor"));
+    r = s_session->execute(
+        QStringLiteral("select id \"Código\", nome descricao, a.valor, count(*), SYSDATE \"Data\" "
+                       "from zelto_fin.t_a a group by id, nome, a.valor"));
     EXPECT_EQ(columnNames(r).toStdString(), "Código,DESCRICAO,VALOR,COUNT(*),Data");
     EXPECT_EQ(r.columns[4].type, ColumnType::Date);
 
-    r = s_session->execute(QStringLiteral("select R.*, 1 total from (select nome x, dia from zelto_fin.t_a) R"));
+    r = s_session->execute(
+        QStringLiteral("select R.*, 1 total from (select nome x, dia from zelto_fin.t_a) R"));
     EXPECT_EQ(columnNames(r).toStdString(), "X,DIA,TOTAL");
     EXPECT_EQ(r.columns[1].type, ColumnType::Date);
     ASSERT_EQ(r.rows.size(), 4);
@@ -236,8 +320,8 @@ TEST_F(FrontEnd, ResultColumnsAreNamedAsOracleNamesThem)
 
 TEST_F(FrontEnd, TextWithNulCharactersSurvivesTranslation)
 {
-    const QString sql = QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x' || '") + QChar(0) +
-                        QStringLiteral("' from dual");
+    const QString sql = QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x' || '") +
+                        QChar(0) + QStringLiteral("' from dual");
     const Result r = s_session->execute(sql);
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0][0].toLongLong(), 3);
@@ -258,36 +342,50 @@ TEST_F(FrontEnd, DmlWithOracleForms)
     s->execute(QStringLiteral("insert into zelto_fin.t_b (a_id, kind, v) values (:a, :k, :v)"),
                {{"a", 50}, {"k", QStringLiteral("Z")}, {"v", 1.25}});
     s->execute(QStringLiteral("update zelto_fin.t_b set v = v * 2 where a_id = 50"));
-    EXPECT_EQ(render(s->execute(QStringLiteral("select v from zelto_fin.t_b where a_id = 50"))).toStdString(), "2.5");
+    EXPECT_EQ(render(s->execute(QStringLiteral("select v from zelto_fin.t_b where a_id = 50"))).toStdString(),
+              "2.5");
     const Result del = s->execute(QStringLiteral("delete zelto_fin.t_b where a_id = :a"), {{"a", 50}});
     EXPECT_EQ(del.rowsAffected, 1);
-    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 50"))).toStdString(), "0");
+    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 50")))
+                  .toStdString(),
+              "0");
 }
 
 TEST_F(FrontEnd, BlocksRollBackAsOneStatement)
 {
     auto s = adminSession(s_db);
-    EXPECT_THROW(s->execute(QStringLiteral("BEGIN insert into zelto_fin.t_b (a_id) values (77); select_nothing; END;")), Error);
-    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 77"))).toStdString(), "0");
+    EXPECT_THROW(s->execute(QStringLiteral(
+                     "BEGIN insert into zelto_fin.t_b (a_id) values (77); select_nothing; END;")),
+                 Error);
+    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 77")))
+                  .toStdString(),
+              "0");
     EXPECT_THROW(s->execute(QStringLiteral("BEGIN insert into zelto_fin.t_b (a_id) values (77); "
                                            "update zelto_fin.t_a set id = 1 where id = 2; END;")),
                  Error);
-    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 77"))).toStdString(), "0");
+    EXPECT_EQ(render(s->execute(QStringLiteral("select count(*) from zelto_fin.t_b where a_id = 77")))
+                  .toStdString(),
+              "0");
 }
 
 TEST_F(FrontEnd, NlsSettingsReadTextIntoNumbersAndDates)
 {
     auto s = adminSession(s_db);
     s->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
-    const QString ins = QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )");
+    const QString ins =
+        QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )");
     s->execute(ins, {{"CHAVE", 1}, {"DADOS", QStringLiteral("1,5")}});
     s->execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"),
                {{"CHAVE", 2}, {"DADOS", QStringLiteral("15/03/2024")}});
     s->execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"),
                {{"CHAVE", 2}, {"DADOS", QStringLiteral("16/03/2024 10:30:00")}});
-    EXPECT_EQ(render(s->execute(QStringLiteral("select numero from zelto.clausula_in where chave = 1"))).toStdString(), "1.5");
-    EXPECT_EQ(render(s->execute(QStringLiteral("select data from zelto.clausula_in where chave = 2 order by data"))).toStdString(),
-              "2024-03-15;2024-03-16 10:30:00");
+    EXPECT_EQ(render(s->execute(QStringLiteral("select numero from zelto.clausula_in where chave = 1")))
+                  .toStdString(),
+              "1.5");
+    EXPECT_EQ(
+        render(s->execute(QStringLiteral("select data from zelto.clausula_in where chave = 2 order by data")))
+            .toStdString(),
+        "2024-03-15;2024-03-16 10:30:00");
     EXPECT_THROW(s->execute(ins, {{"CHAVE", 1}, {"DADOS", QStringLiteral("1.5x")}}), Error);
 }
 
@@ -300,7 +398,7 @@ TEST_F(FrontEnd, StatementCacheTranslatesOnceAndGivesTheSameResults)
     auto cached = adminSession(s_db);
     auto uncached = adminSession(s_db);
     uncached->setStatementCache(false);
-    for (const auto& c : kQueries) {
+    for (const auto &c : kQueries) {
         SCOPED_TRACE(c.name);
         const QString sql = QString::fromUtf8(c.sql);
         const qint64 before = cached->translationCount();
@@ -341,7 +439,8 @@ TEST_F(FrontEnd, ReusedSubqueriesFollowTheSessionsFormatSettings)
     auto s = adminSession(s_db);
     // A grouped subquery is computed once and reused while nothing changes; the format
     // settings are part of what it was computed under.
-    const QString sql = QStringLiteral("select x from (select distinct to_char(dia) x from zelto_fin.t_a where id = 1)");
+    const QString sql =
+        QStringLiteral("select x from (select distinct to_char(dia) x from zelto_fin.t_a where id = 1)");
     EXPECT_EQ(render(s->execute(sql)).toStdString(), "2023-03-15");
     s->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
     EXPECT_EQ(render(s->execute(sql)).toStdString(), "15/03/2023");
@@ -371,19 +470,22 @@ TEST_F(FrontEnd, NestingLimitsAreOracles)
         terms << (i % 3 == 0 ? QStringLiteral("- 0.5") : QStringLiteral("+ 1"));
     struct Case
     {
-        const char* name;
+        const char *name;
         QString sql;
-        const char* expected; // nullptr: oraCode
+        const char *expected; // nullptr: oraCode
         int oraCode;
     };
     const Case cases[] = {
         {"255 nested IN subqueries", nestedIn(255), "1", 0},
         {"256 nested IN subqueries", nestedIn(256), nullptr, 1778},
         {"64 nested NVL", QStringLiteral("select %1 from dual").arg(nvl), "2", 0},
-        {"250 OR-ed conditions", QStringLiteral("select count(*) from zelto_fin.t_a where ") + ors.join(QStringLiteral(" or ")), "4", 0},
-        {"300 added terms", QStringLiteral("select 0 ") + terms.join(QLatin1Char(' ')) + QStringLiteral(" from dual"), "150", 0},
+        {"250 OR-ed conditions",
+         QStringLiteral("select count(*) from zelto_fin.t_a where ") + ors.join(QStringLiteral(" or ")), "4",
+         0},
+        {"300 added terms",
+         QStringLiteral("select 0 ") + terms.join(QLatin1Char(' ')) + QStringLiteral(" from dual"), "150", 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {
             const Result r = s_session->execute(c.sql);
@@ -391,7 +493,7 @@ TEST_F(FrontEnd, NestingLimitsAreOracles)
                 EXPECT_EQ(render(r).toStdString(), c.expected);
             else
                 ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
+        } catch (const Error &e) {
             if (c.expected)
                 ADD_FAILURE() << e.what();
             else

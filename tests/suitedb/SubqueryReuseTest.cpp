@@ -19,7 +19,8 @@ TEST(SubqueryReuse, ClockAndCurrentCompanyAreNotFrozen)
     const QDateTime after = s->execute(clock).rows.at(0).at(0).toDateTime();
     EXPECT_GE(before.secsTo(after), 7000);
 
-    const QString company = QStringLiteral("select * from (select distinct zelto.pkg_zelto.get_empresa e from dual) x");
+    const QString company =
+        QStringLiteral("select * from (select distinct zelto.pkg_zelto.get_empresa e from dual) x");
     s->setCurrentCompany(1);
     EXPECT_EQ(s->execute(company).rows.at(0).at(0).toLongLong(), 1);
     s->setCurrentCompany(2);

@@ -2,7 +2,6 @@
 // a platform, and in the users' locale when built with RFC_TEST_LOCALE.
 #include <QApplication>
 #include <QLocale>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)

@@ -25,9 +25,7 @@ inline QString throwawayPassword()
 struct HostDatabase
 {
     explicit HostDatabase(const QString &user = QStringLiteral("HOST"), bool administrator = true)
-        : database(suitedb::Database::createInMemory())
-        , user(user)
-        , password(throwawayPassword())
+        : database(suitedb::Database::createInMemory()), user(user), password(throwawayPassword())
     {
         database->addUser(user, password, administrator);
         host = std::make_unique<rfc::host::HostSession>(database, user, password);

@@ -1,6 +1,6 @@
-#include "FakeDriver.h"
-
 #include "platform/db/Database.h"
+
+#include "FakeDriver.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 
@@ -10,7 +10,8 @@ using namespace db;
 
 namespace {
 
-class DatabaseTest : public ::testing::Test {
+class DatabaseTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -23,7 +24,7 @@ protected:
                               fake::table({{QStringLiteral("X"), ColumnKind::Number}}, {{1.0}}));
     }
 
-    std::unique_ptr<Query> query(const QString& alias, const QString& sql)
+    std::unique_ptr<Query> query(const QString &alias, const QString &sql)
     {
         auto q = std::make_unique<Query>();
         q->setDatabaseName(alias);
@@ -38,8 +39,8 @@ protected:
 
 TEST_F(DatabaseTest, AliasIsFoundWithoutRegardToCase)
 {
-    for (const QString& alias : {QStringLiteral("Data_Base"), QStringLiteral("data_base"),
-                                QStringLiteral("DATA_BASE")}) {
+    for (const QString &alias :
+         {QStringLiteral("Data_Base"), QStringLiteral("data_base"), QStringLiteral("DATA_BASE")}) {
         SCOPED_TRACE(alias.toStdString());
         EXPECT_EQ(Database::findByAlias(alias), &database);
         auto q = query(alias, QStringLiteral("select 1 X from dual"));
@@ -51,7 +52,7 @@ TEST_F(DatabaseTest, AliasIsFoundWithoutRegardToCase)
     try {
         q->Open();
         FAIL() << "a query on an unknown alias must fail";
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseError &e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String("Other")), -1) << e.what();
     }
 }
@@ -65,8 +66,8 @@ TEST_F(DatabaseTest, SecondConnectionWithTheSameAliasIsRefused)
 
 TEST_F(DatabaseTest, OpensByItselfFromItsParamsAndRunsAfterConnectWithItselfAsSender)
 {
-    QList<QObject*> senders;
-    database.AfterConnect = [&](QObject* sender) {
+    QList<QObject *> senders;
+    database.AfterConnect = [&](QObject *sender) {
         senders << sender;
         // The handler runs statements on the connection that is just opening.
         auto q = query(QStringLiteral("data_base"), QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"));
@@ -92,7 +93,7 @@ TEST_F(DatabaseTest, OpensByItselfFromItsParamsAndRunsAfterConnectWithItselfAsSe
 TEST_F(DatabaseTest, FailingAfterConnectFailsTheQueryButLeavesTheConnectionOpen)
 {
     int calls = 0;
-    database.AfterConnect = [&](QObject*) {
+    database.AfterConnect = [&](QObject *) {
         ++calls;
         auto q = query(QStringLiteral("Data_Base"), QStringLiteral("FAIL SET ROLE"));
         q->ExecSQL();
@@ -101,7 +102,7 @@ TEST_F(DatabaseTest, FailingAfterConnectFailsTheQueryButLeavesTheConnectionOpen)
     EXPECT_THROW(q->Open(), EDatabaseError);
     EXPECT_FALSE(q->Active());
     EXPECT_TRUE(database.Connected());
-    q->Open();  // runs on the open connection, no second log-in
+    q->Open(); // runs on the open connection, no second log-in
     EXPECT_TRUE(q->Active());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(engine.logins.size(), 1);
@@ -111,7 +112,7 @@ TEST_F(DatabaseTest, FailedLogInLeavesTheConnectionClosed)
 {
     database.Params().setValue(QStringLiteral("password"), QStringLiteral("wrong"));
     bool afterConnectRan = false;
-    database.AfterConnect = [&](QObject*) { afterConnectRan = true; };
+    database.AfterConnect = [&](QObject *) { afterConnectRan = true; };
     auto q = query(QStringLiteral("Data_Base"), QStringLiteral("select 1 X from dual"));
     EXPECT_THROW(q->Open(), EDatabaseError);
     EXPECT_FALSE(database.Connected());
@@ -122,7 +123,7 @@ TEST_F(DatabaseTest, AttachRunsOnTheHostSessionWithoutLogInAndDetachLeavesItAliv
 {
     auto host = driver->hostSession(QStringLiteral("host"));
     bool afterConnectRan = false;
-    database.AfterConnect = [&](QObject*) { afterConnectRan = true; };
+    database.AfterConnect = [&](QObject *) { afterConnectRan = true; };
 
     database.setHandle(host->handle());
     EXPECT_TRUE(database.Connected());
@@ -149,11 +150,11 @@ TEST_F(DatabaseTest, AttachingReplacesAnOwnLogIn)
 {
     auto q = query(QStringLiteral("Data_Base"), QStringLiteral("select 1 X from dual"));
     q->Open();
-    ASSERT_EQ(engine.live.size(), 1);  // the own log-in
+    ASSERT_EQ(engine.live.size(), 1); // the own log-in
     auto host = driver->hostSession(QStringLiteral("host"));
     database.setHandle(host->handle());
     EXPECT_FALSE(q->Active());
-    EXPECT_EQ(engine.live.size(), 1);  // own session logged out, host's alive
+    EXPECT_EQ(engine.live.size(), 1); // own session logged out, host's alive
     EXPECT_TRUE(engine.live.contains(host->handle()));
 }
 
@@ -163,7 +164,7 @@ TEST_F(DatabaseTest, RefusedHandleRaisesAClearErrorAndLeavesTheConnectionClosed)
     try {
         database.setHandle(&notASession);
         FAIL() << "a handle that is no live session must be refused";
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseError &e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String("session")), -1) << e.what();
     }
     EXPECT_FALSE(database.Connected());
@@ -211,4 +212,4 @@ TEST_F(DatabaseTest, QueryOutlivingItsConnectionFailsCleanly)
     EXPECT_THROW(q->Open(), EDatabaseError);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@ Session::~Session()
     m_engine->live.remove(this);
 }
 
-db::DriverResult Session::execute(const QString& sql, const db::DriverParams& params)
+db::DriverResult Session::execute(const QString &sql, const db::DriverParams &params)
 {
     m_engine->log.append({sql, params, m_name});
     if (sql.startsWith(QLatin1String("FAIL")))
@@ -22,10 +22,10 @@ db::DriverResult Session::execute(const QString& sql, const db::DriverParams& pa
     return none;
 }
 
-QStringList Engine::statements(const QString& session) const
+QStringList Engine::statements(const QString &session) const
 {
     QStringList list;
-    for (const Executed& e : log) {
+    for (const Executed &e : log) {
         if (session.isEmpty() || e.session == session)
             list << e.sql;
     }
@@ -34,9 +34,9 @@ QStringList Engine::statements(const QString& session) const
 
 namespace {
 
-QString value(const QStringList& params, const QString& name)
+QString value(const QStringList &params, const QString &name)
 {
-    for (const QString& line : params) {
+    for (const QString &line : params) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1);
@@ -45,56 +45,56 @@ QString value(const QStringList& params, const QString& name)
 }
 
 // A session that belongs to another module; closing it here never ends it.
-class Borrowed : public db::DriverSession {
+class Borrowed : public db::DriverSession
+{
 public:
-    Borrowed(Engine* engine, void* handle) : m_engine(engine), m_handle(handle) {}
-    db::DriverResult execute(const QString& sql, const db::DriverParams& params) override
+    Borrowed(Engine *engine, void *handle) : m_engine(engine), m_handle(handle) {}
+    db::DriverResult execute(const QString &sql, const db::DriverParams &params) override
     {
         return live().execute(sql, params);
     }
-    void* handle() const override { return m_handle; }
-    QString user() const override { return const_cast<Borrowed*>(this)->live().user(); }
+    void *handle() const override { return m_handle; }
+    QString user() const override { return const_cast<Borrowed *>(this)->live().user(); }
 
 private:
-    Session& live()
+    Session &live()
     {
         if (!m_engine->live.contains(m_handle))
             throw db::EDatabaseError(QStringLiteral("The attached session has ended"));
-        return *static_cast<Session*>(m_handle);
+        return *static_cast<Session *>(m_handle);
     }
-    Engine* m_engine;
-    void* m_handle;
+    Engine *m_engine;
+    void *m_handle;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<db::DriverSession> Driver::login(const QStringList& params)
+std::unique_ptr<db::DriverSession> Driver::login(const QStringList &params)
 {
     m_engine->logins.append(params);
     if (value(params, QStringLiteral("PASSWORD")) != m_engine->password)
-        throw db::EDatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"),
-                                 1017);
+        throw db::EDatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
     auto s = std::make_unique<Session>(m_engine, value(params, QStringLiteral("USER NAME")));
     m_engine->live.insert(s.get());
     ++m_engine->sessionsCreated;
     return s;
 }
 
-std::unique_ptr<db::DriverSession> Driver::attach(void* handle)
+std::unique_ptr<db::DriverSession> Driver::attach(void *handle)
 {
     if (!m_engine->live.contains(handle))
         throw db::EDatabaseError(QStringLiteral("Handle is not a live database session"));
     return std::make_unique<Borrowed>(m_engine, handle);
 }
 
-std::unique_ptr<Session> Driver::hostSession(const QString& name)
+std::unique_ptr<Session> Driver::hostSession(const QString &name)
 {
     auto s = std::make_unique<Session>(m_engine, name);
     m_engine->live.insert(s.get());
     return s;
 }
 
-db::DriverResult table(const QList<db::DriverColumn>& columns, const QList<QVariantList>& rows)
+db::DriverResult table(const QList<db::DriverColumn> &columns, const QList<QVariantList> &rows)
 {
     db::DriverResult r;
     r.columns = columns;
@@ -102,4 +102,4 @@ db::DriverResult table(const QList<db::DriverColumn>& columns, const QList<QVari
     return r;
 }
 
-}  // namespace fake
+} // namespace fake

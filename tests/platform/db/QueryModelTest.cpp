@@ -1,8 +1,8 @@
-#include "FakeDriver.h"
+#include "platform/db/QueryModel.h"
 
+#include "FakeDriver.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/QueryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,12 @@ TEST(QueryModel, ShowsRowsFollowsTheQueryAndEditsTheCache)
     database.setDriver(std::make_shared<fake::Driver>(&engine));
     database.setDatabaseName(QStringLiteral("Data_Base"));
     database.Params().Assign({QStringLiteral("PASSWORD=secret")});
-    engine.results.insert(QStringLiteral("select"),
-                          fake::table({{QStringLiteral("SEL"), ColumnKind::Number},
-                                       {QStringLiteral("NOME"), ColumnKind::Text},
-                                       {QStringLiteral("VALOR"), ColumnKind::Number}},
-                                      {{0.0, QStringLiteral("a"), 1.5}, {0.0, QStringLiteral("b"), QVariant()}}));
+    engine.results.insert(
+        QStringLiteral("select"),
+        fake::table({{QStringLiteral("SEL"), ColumnKind::Number},
+                     {QStringLiteral("NOME"), ColumnKind::Text},
+                     {QStringLiteral("VALOR"), ColumnKind::Number}},
+                    {{0.0, QStringLiteral("a"), 1.5}, {0.0, QStringLiteral("b"), QVariant()}}));
     Query query;
     query.setDatabaseName(QStringLiteral("data_base"));
     query.SQL().Add(QStringLiteral("select"));
@@ -50,7 +51,7 @@ TEST(QueryModel, ShowsRowsFollowsTheQueryAndEditsTheCache)
     EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
     QList<int> changedRows;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& from, const QModelIndex&) { changedRows << from.row(); });
+                     [&](const QModelIndex &from, const QModelIndex &) { changedRows << from.row(); });
     EXPECT_TRUE(model.setData(model.index(1, 0), 1));
     EXPECT_EQ(changedRows, QList<int>{1});
     EXPECT_FALSE(model.setData(model.index(0, 2), QStringLiteral("not a number")));
@@ -60,4 +61,4 @@ TEST(QueryModel, ShowsRowsFollowsTheQueryAndEditsTheCache)
     EXPECT_EQ(engine.log.size(), 2);
 }
 
-}  // namespace
+} // namespace

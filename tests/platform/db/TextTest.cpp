@@ -1,5 +1,4 @@
 #include "FakeDriver.h"
-
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Strings.h"
 
@@ -11,20 +10,25 @@ namespace {
 
 TEST(Strings, TextEndsEveryLineAndSplitsOnAnyLineBreak)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         QStringList lines;
         QString back;
     } cases[] = {
         {QString(), {}, QString()},
         {QStringLiteral("LANGUAGE=2"), {QStringLiteral("LANGUAGE=2")}, QStringLiteral("LANGUAGE=2\r\n")},
-        {QStringLiteral("A=1\r\nB=2\r\n"), {QStringLiteral("A=1"), QStringLiteral("B=2")}, QStringLiteral("A=1\r\nB=2\r\n")},
-        {QStringLiteral("A=1\nB=2\rC=3"), {QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3")},
+        {QStringLiteral("A=1\r\nB=2\r\n"),
+         {QStringLiteral("A=1"), QStringLiteral("B=2")},
+         QStringLiteral("A=1\r\nB=2\r\n")},
+        {QStringLiteral("A=1\nB=2\rC=3"),
+         {QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3")},
          QStringLiteral("A=1\r\nB=2\r\nC=3\r\n")},
-        {QStringLiteral("A=1\r\n\r\nB=2"), {QStringLiteral("A=1"), QString(), QStringLiteral("B=2")},
+        {QStringLiteral("A=1\r\n\r\nB=2"),
+         {QStringLiteral("A=1"), QString(), QStringLiteral("B=2")},
          QStringLiteral("A=1\r\n\r\nB=2\r\n")},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         Strings s;
         int changes = 0;
@@ -56,21 +60,23 @@ TEST(FormatSettings, NumbersAndDatesReadBackWithTheSettings)
 {
     const QChar saved = formatSettings().decimalSeparator;
     formatSettings().decimalSeparator = QLatin1Char(',');
-    struct NumberCase {
-        const char* text;
+    struct NumberCase
+    {
+        const char *text;
         std::optional<double> value;
     } numbers[] = {
-        {"12,5", 12.5}, {" -3 ", -3.0}, {",5", 0.5}, {"1e3", 1000.0},
+        {"12,5", 12.5},         {" -3 ", -3.0},     {",5", 0.5},           {"1e3", 1000.0},
         {"12.5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt},
     };
-    for (const NumberCase& c : numbers) {
+    for (const NumberCase &c : numbers) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseFloat(QString::fromUtf8(c.text)), c.value);
     }
     formatSettings().decimalSeparator = saved;
 
-    struct DateCase {
-        const char* text;
+    struct DateCase
+    {
+        const char *text;
         QDateTime value;
     } dates[] = {
         {"16/03/2024", QDateTime(QDate(2024, 3, 16), QTime(0, 0))},
@@ -80,15 +86,16 @@ TEST(FormatSettings, NumbersAndDatesReadBackWithTheSettings)
         {"2024-03-16", QDateTime()},
         {"16/03/2024 25:00", QDateTime()},
     };
-    for (const DateCase& c : dates) {
+    for (const DateCase &c : dates) {
         SCOPED_TRACE(c.text);
         const auto parsed = parseDateTime(QString::fromUtf8(c.text));
         EXPECT_EQ(parsed.has_value(), c.value.isValid());
         if (parsed && c.value.isValid()) {
             EXPECT_EQ(*parsed, c.value);
-            EXPECT_EQ(formatDateTime(*parsed), QString::fromUtf8(c.text).replace(QLatin1String(" 9:30"), QLatin1String(" 09:30:00")));
+            EXPECT_EQ(formatDateTime(*parsed),
+                      QString::fromUtf8(c.text).replace(QLatin1String(" 9:30"), QLatin1String(" 09:30:00")));
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,29 +1,31 @@
-#include "platform/db/Database.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
 
 #include "HostDatabase.h"
 #include "QtPrinters.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SuiteDbDriverTest : public ::testing::Test {
+class SuiteDbDriverTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         suite = hostDatabase.database;
         driver = std::make_shared<db::SuiteDbDriver>(suite);
-        for (const auto& [connection, alias] : {std::pair{&first, "Base_A"}, std::pair{&second, "Base_B"}}) {
+        for (const auto &[connection, alias] : {std::pair{&first, "Base_A"}, std::pair{&second, "Base_B"}}) {
             connection->setDriver(driver);
             connection->setDatabaseName(QString::fromLatin1(alias));
-            connection->Params().Assign({QStringLiteral("USER NAME=TESTE"), QStringLiteral("PASSWORD=") + hostDatabase.password});
+            connection->Params().Assign(
+                {QStringLiteral("USER NAME=TESTE"), QStringLiteral("PASSWORD=") + hostDatabase.password});
         }
     }
 
-    static QStringList column(db::Database& connection, const QString& sql, const QString& field)
+    static QStringList column(db::Database &connection, const QString &sql, const QString &field)
     {
         db::Query q;
         q.setDatabaseName(connection.DatabaseName());
@@ -35,12 +37,12 @@ protected:
         return values;
     }
 
-    static void exec(db::Database& connection, const QString& sql, const db::DriverParams& params = {})
+    static void exec(db::Database &connection, const QString &sql, const db::DriverParams &params = {})
     {
         db::Query q;
         q.setDatabaseName(connection.DatabaseName());
         q.SQL().Add(sql);
-        for (const auto& [name, value] : params)
+        for (const auto &[name, value] : params)
             q.ParamByName(name).setValue(value);
         q.ExecSQL();
     }
@@ -52,28 +54,31 @@ protected:
     db::Database second;
 };
 
-const QString kInsertSession = QStringLiteral(
-    "insert into zelto.zelto_session (name, c_value, n_value) values (:name, :valor, :ordem)");
+const QString kInsertSession =
+    QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values (:name, :valor, :ordem)");
 const QString kReadSession = QStringLiteral("select name from zelto.zelto_session order by n_value");
 
 TEST_F(SuiteDbDriverTest, SessionTablesAreSeenPerSessionThroughTwoConnections)
 {
-    exec(first, kInsertSession, {{QStringLiteral("name"), QStringLiteral("*BDE*LANGUAGE")},
-                                 {QStringLiteral("valor"), QStringLiteral("3")},
-                                 {QStringLiteral("ordem"), 1}});
-    EXPECT_EQ(column(first, kReadSession, QStringLiteral("NAME")), QStringList{QStringLiteral("*BDE*LANGUAGE")});
+    exec(first, kInsertSession,
+         {{QStringLiteral("name"), QStringLiteral("*BDE*LANGUAGE")},
+          {QStringLiteral("valor"), QStringLiteral("3")},
+          {QStringLiteral("ordem"), 1}});
+    EXPECT_EQ(column(first, kReadSession, QStringLiteral("NAME")),
+              QStringList{QStringLiteral("*BDE*LANGUAGE")});
     EXPECT_TRUE(column(second, kReadSession, QStringLiteral("NAME")).isEmpty());
     EXPECT_NE(first.Handle(), second.Handle());
 }
 
 TEST_F(SuiteDbDriverTest, AttachedConnectionSharesTheHostSession)
 {
-    suitedb::Session* host = &hostDatabase.session();
+    suitedb::Session *host = &hostDatabase.session();
     host->execute(kInsertSession, {{QStringLiteral("name"), QStringLiteral("*BDE*SERVER NAME")},
                                    {QStringLiteral("valor"), QStringLiteral("suite")},
                                    {QStringLiteral("ordem"), 1}});
     first.setHandle(host->handle());
-    EXPECT_EQ(column(first, kReadSession, QStringLiteral("name")), QStringList{QStringLiteral("*BDE*SERVER NAME")});
+    EXPECT_EQ(column(first, kReadSession, QStringLiteral("name")),
+              QStringList{QStringLiteral("*BDE*SERVER NAME")});
     EXPECT_TRUE(column(second, kReadSession, QStringLiteral("name")).isEmpty());
     EXPECT_EQ(column(first, QStringLiteral("select user \"USER\" from dual"), QStringLiteral("USER")),
               QStringList{QStringLiteral("TESTE")});
@@ -92,11 +97,11 @@ TEST_F(SuiteDbDriverTest, RefusedAndEndedHandlesGiveClearErrors)
 
     auto host = suitedb::Session::login(suite, QStringLiteral("TESTE"), hostDatabase.password);
     first.setHandle(host->handle());
-    host.reset();  // the owner ends its session while the connection still holds the handle
+    host.reset(); // the owner ends its session while the connection still holds the handle
     try {
         column(first, QStringLiteral("select 1 X from dual"), QStringLiteral("X"));
         FAIL() << "a query on an ended session must fail";
-    } catch (const db::EDatabaseError& e) {
+    } catch (const db::EDatabaseError &e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String("session")), -1) << e.what();
     }
 }
@@ -107,7 +112,7 @@ TEST_F(SuiteDbDriverTest, DatabaseErrorsKeepTheirTextAndNumber)
     try {
         column(first, QStringLiteral("select 1 X from dual"), QStringLiteral("X"));
         FAIL() << "a wrong password must fail";
-    } catch (const db::EDatabaseError& e) {
+    } catch (const db::EDatabaseError &e) {
         EXPECT_EQ(e.errorCode(), 1017);
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String("ORA-01017"))) << e.what();
     }
@@ -115,7 +120,7 @@ TEST_F(SuiteDbDriverTest, DatabaseErrorsKeepTheirTextAndNumber)
     try {
         column(second, QStringLiteral("select * from zelto.nao_existe"), QStringLiteral("X"));
         FAIL() << "a missing table must fail";
-    } catch (const db::EDatabaseError& e) {
+    } catch (const db::EDatabaseError &e) {
         EXPECT_EQ(e.errorCode(), 942);
     }
 }
@@ -136,4 +141,4 @@ TEST_F(SuiteDbDriverTest, DatesTravelAsDateTimes)
     EXPECT_TRUE(q.FieldByName(QStringLiteral("Agora")).AsDateTime().isValid());
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,11 @@
 // Layout of banded reports, checked on the generated display lists.
+#include "QtPrinters.h"
 #include "platform/report/Dispatch.h"
 #include "platform/report/Report.h"
-
-#include "QtPrinters.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -104,7 +102,8 @@ TEST(EngineTest, PageNofMIsRightOnEveryPage)
     const int n = set.pageCount();
     ASSERT_GT(n, 2);
     for (int p = 0; p < n; ++p)
-        EXPECT_TRUE(set.pageTexts(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n))) << "page " << p + 1;
+        EXPECT_TRUE(set.pageTexts(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n)))
+            << "page " << p + 1;
     // Every row printed once, in order.
     QStringList items;
     for (const QString &t : allTexts(set))
@@ -130,11 +129,14 @@ struct GroupedReport : ListReport
     TppDBCalc *innerSum, *outerSum, *grandSum;
     GroupedReport()
     {
-        data.setFields({QStringLiteral("TIPO"), QStringLiteral("GRUPO"), QStringLiteral("ITEM"), QStringLiteral("VALOR")});
+        data.setFields({QStringLiteral("TIPO"), QStringLiteral("GRUPO"), QStringLiteral("ITEM"),
+                        QStringLiteral("VALOR")});
         outer = report.AddGroup(QStringLiteral("ppGroupTipo"), QStringLiteral("TIPO"));
-        inner = report.AddGroup(QStringLiteral("ppGroupGrupo"), QStringLiteral("grupo")); // case does not matter
+        inner =
+            report.AddGroup(QStringLiteral("ppGroupGrupo"), QStringLiteral("grupo")); // case does not matter
         outer->HeaderBand()->Height = 6;
-        dbText(outer->HeaderBand(), QStringLiteral("hdTipo"), QStringLiteral("TIPO"), 0, 0)->DisplayFormat.clear();
+        dbText(outer->HeaderBand(), QStringLiteral("hdTipo"), QStringLiteral("TIPO"), 0, 0)
+            ->DisplayFormat.clear();
         inner->HeaderBand()->Height = 6;
         dbText(inner->HeaderBand(), QStringLiteral("hdGrupo"), QStringLiteral("GRUPO"), 5, 0);
         inner->FooterBand()->Height = 6;
@@ -165,7 +167,7 @@ TEST(EngineTest, GroupSumsRestartAtTheirGroupAndMatchIndependentTotals)
     // Amounts that binary floating point adds up wrongly (0.1 + 0.2 ...).
     const QList<std::tuple<QString, QString, double>> rows = {
         {"Entradas", "A", 0.1}, {"Entradas", "A", 0.2}, {"Entradas", "B", 1000.05}, {"Entradas", "B", -0.05},
-        {"Saídas", "C", -10.1}, {"Saídas", "C", 10.1}, {"Saídas", "D", -1234.56}};
+        {"Saídas", "C", -10.1}, {"Saídas", "C", 10.1},  {"Saídas", "D", -1234.56}};
     std::map<QString, qint64> byGroup, byType;
     qint64 total = 0;
     for (const auto &[tipo, grupo, valor] : rows) {
@@ -183,10 +185,31 @@ TEST(EngineTest, GroupSumsRestartAtTheirGroupAndMatchIndependentTotals)
     EXPECT_EQ(money(byGroup["A"]), QStringLiteral("0,30"));
     EXPECT_EQ(money(byGroup["D"]), QStringLiteral("(1.234,56)"));
     // Order of bands: type header, group header, lines, group footer (key + sum), ..., type footer.
-    const QStringList expected = {
-        "Cabeçalho", "Entradas", "A", "x", "x", "A", money(byGroup["A"]), "B", "x", "x", "B", money(byGroup["B"]),
-        money(byType["Entradas"]), "Saídas", "C", "x", "x", "C" /* group C sums to zero: blank */, "D", "x", "D",
-        money(byGroup["D"]), money(byType["Saídas"]), money(total), "Página 1 de 1"};
+    const QStringList expected = {"Cabeçalho",
+                                  "Entradas",
+                                  "A",
+                                  "x",
+                                  "x",
+                                  "A",
+                                  money(byGroup["A"]),
+                                  "B",
+                                  "x",
+                                  "x",
+                                  "B",
+                                  money(byGroup["B"]),
+                                  money(byType["Entradas"]),
+                                  "Saídas",
+                                  "C",
+                                  "x",
+                                  "x",
+                                  "C" /* group C sums to zero: blank */,
+                                  "D",
+                                  "x",
+                                  "D",
+                                  money(byGroup["D"]),
+                                  money(byType["Saídas"]),
+                                  money(total),
+                                  "Página 1 de 1"};
     EXPECT_EQ(texts, expected);
 }
 
@@ -203,7 +226,8 @@ TEST(EngineTest, GroupKeysCompareAsTypedValues)
         {"case_matters", QStringLiteral("a"), QStringLiteral("A"), 2},
         {"null_and_null", QVariant(), QVariant(), 1},
         {"null_and_empty_text", QVariant(), QStringLiteral(""), 2},
-        {"same_day_other_time", QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 1), QTime(1, 0)), 2},
+        {"same_day_other_time", QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+         QDateTime(QDate(2024, 1, 1), QTime(1, 0)), 2},
     };
     for (const Case &c : cases) {
         MemoryPipeline data({QStringLiteral("K")});
@@ -226,7 +250,8 @@ TEST(EngineTest, GroupHeadersRepeatOnPagesWhereTheGroupContinues)
         r.inner->ReprintOnSubsequentPage = reprint;
         r.outer->ReprintOnSubsequentPage = reprint;
         for (int i = 0; i < 120; ++i)
-            r.data.addRow({QStringLiteral("Entradas"), QStringLiteral("Longo"), QStringLiteral("x%1").arg(i), 1.0});
+            r.data.addRow(
+                {QStringLiteral("Entradas"), QStringLiteral("Longo"), QStringLiteral("x%1").arg(i), 1.0});
         r.report.generate();
         const PageSet &set = r.report.Pages();
         ASSERT_GE(set.pageCount(), 2);
@@ -274,7 +299,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
         int memoWords;
         double detailHeight;
     };
-    const Case cases[] = {{"short_memos", 200, 3, 5}, {"long_memos", 40, 120, 5}, {"tall_fixed_band", 30, 0, 40}};
+    const Case cases[] = {
+        {"short_memos", 200, 3, 5}, {"long_memos", 40, 120, 5}, {"tall_fixed_band", 30, 0, 40}};
     for (const Case &c : cases) {
         ListReport r;
         auto *memo = r.report.DetailBand()->add<TppDBMemo>(QStringLiteral("ppMemo"));
@@ -288,7 +314,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
         rule->Height = 0.5;
         rule->Width = 150;
         for (int i = 0; i < c.rows; ++i)
-            r.data.addRow({QStringLiteral("G"), QStringLiteral("palavra ").repeated(c.memoWords * (1 + i % 3)), 1.0});
+            r.data.addRow(
+                {QStringLiteral("G"), QStringLiteral("palavra ").repeated(c.memoWords * (1 + i % 3)), 1.0});
         r.report.generate();
         const PageSet &set = r.report.Pages();
         const double footerTop = r.footerTop();
@@ -296,7 +323,8 @@ TEST(EngineTest, GrowingBandsNeverOverwriteThePageFooter)
             for (const DrawItem &it : set.pages[p].items) {
                 if (it.y >= footerTop - 1e-3)
                     continue; // the footer's own objects
-                EXPECT_LE(it.y + it.h, footerTop + 1e-3) << c.name << " page " << p + 1 << " " << it.text.toStdString();
+                EXPECT_LE(it.y + it.h, footerTop + 1e-3)
+                    << c.name << " page " << p + 1 << " " << it.text.toStdString();
             }
     }
 }
@@ -337,15 +365,16 @@ TEST(EngineTest, MemoWrapsLongTextWithinItsWidth)
 {
     ListReport r;
     auto *memo = r.report.DetailBand()->add<TppMemo>(QStringLiteral("m"));
-    memo->Lines << QStringLiteral("uma frase bastante longa que precisa quebrar em varias linhas dentro da largura");
+    memo->Lines << QStringLiteral(
+        "uma frase bastante longa que precisa quebrar em varias linhas dentro da largura");
     memo->Width = 25;
     r.data.addRow({QStringLiteral("G"), QStringLiteral("i"), 1.0});
     r.report.generate();
     QStringList words;
     int lines = 0;
     for (const DrawItem &it : r.report.Pages().pages[0].items)
-        if (it.kind == DrawItem::Text && it.x == float(r.report.PrinterSetup.MarginLeft) && it.text != "Cabeçalho"
-            && it.text != "i" && it.field == DrawItem::NoField) {
+        if (it.kind == DrawItem::Text && it.x == float(r.report.PrinterSetup.MarginLeft) &&
+            it.text != "Cabeçalho" && it.text != "i" && it.field == DrawItem::NoField) {
             ++lines;
             words += it.text.split(' ');
         }

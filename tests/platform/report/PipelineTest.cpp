@@ -1,4 +1,5 @@
 // Reports over queries of the database-access layer, and handler failures through the dispatcher.
+#include "QtPrinters.h"
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
@@ -6,8 +7,6 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
-
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -38,7 +37,10 @@ public:
     private:
         FixedRowsDriver &m_d;
     };
-    std::unique_ptr<db::DriverSession> login(const QStringList &) override { return std::make_unique<Session>(*this); }
+    std::unique_ptr<db::DriverSession> login(const QStringList &) override
+    {
+        return std::make_unique<Session>(*this);
+    }
     std::unique_ptr<db::DriverSession> attach(void *) override { return std::make_unique<Session>(*this); }
 
 private:
@@ -56,7 +58,8 @@ struct QueryFixture : ::testing::Test
         r.columns = {{QStringLiteral("QUINZENA"), db::ColumnKind::Number},
                      {QStringLiteral("DESCRICAO"), db::ColumnKind::Text},
                      {QStringLiteral("TOTAL"), db::ColumnKind::Number}};
-        r.rows = {{0, QStringLiteral("Aluguel"), 1500.5}, {0, QStringLiteral("Energia"), QVariant()},
+        r.rows = {{0, QStringLiteral("Aluguel"), 1500.5},
+                  {0, QStringLiteral("Energia"), QVariant()},
                   {1, QStringLiteral("Aluguel"), -20.25}};
         driver = std::make_shared<FixedRowsDriver>(r);
         database.setDatabaseName(QStringLiteral("Data_Base_Teste"));

@@ -1,5 +1,6 @@
 // A sample report with nested groups, sums, a stretching memo, a sub-report, shapes, an image and
 // "page N of M", rendered to PDF and to a printer file and read back with poppler's tools.
+#include "QtPrinters.h"
 #include "platform/report/Report.h"
 
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "QtPrinters.h"
-
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -194,7 +193,8 @@ struct SampleReport
             calc->Width = 30;
             calc->Font.Bold = true;
         };
-        sumBand(gOrigem->FooterBand(), QStringLiteral("Total origem"), QStringLiteral("GrupoDataTotal"), gOrigem);
+        sumBand(gOrigem->FooterBand(), QStringLiteral("Total origem"), QStringLiteral("GrupoDataTotal"),
+                gOrigem);
         sumBand(gTipo->FooterBand(), QStringLiteral("Total tipo"), QStringLiteral("OrigemDataTotal"), gTipo);
         sumBand(report.SummaryBand(), QStringLiteral("Total geral"), QStringLiteral("GeralTotal"), nullptr);
 
@@ -255,7 +255,8 @@ struct SampleReport
         banks.addRow({QStringLiteral("0003-9"), -200.10});
 
         // Data: origin "Zerada" sums to zero; "Cheques" is long enough to cross a page.
-        auto add = [&](const QString &t, const QString &o, const QString &d, double v, const QString &obs = {}) {
+        auto add = [&](const QString &t, const QString &o, const QString &d, double v,
+                       const QString &obs = {}) {
             rows.push_back({t, o, d, v, obs});
             data.addRow({t, o, d, v, obs});
         };
@@ -277,10 +278,7 @@ struct SampleReport
             m[field == 0 ? r.tipo : r.origem] += std::llround(r.valor * 100);
         return m;
     }
-    static QString money(qint64 cents)
-    {
-        return formatAmount(Amount{cents * (Amount::Scale / 100)}, kMoney);
-    }
+    static QString money(qint64 cents) { return formatAmount(Amount{cents * (Amount::Scale / 100)}, kMoney); }
 };
 
 class SampleReportTest : public ::testing::Test
@@ -331,13 +329,27 @@ TEST_F(SampleReportTest, BandsComeInOrderWithSumsEqualToIndependentTotals)
     for (const Row &r : s.rows)
         total += std::llround(r.valor * 100);
     // Order: type header, origin header, lines, origin total, ..., type total, bank sub-report, next type.
-    QStringList expected = {"Entradas", "Recebimentos", "Cliente A", "Cliente B",
+    QStringList expected = {"Entradas",
+                            "Recebimentos",
+                            "Cliente A",
+                            "Cliente B",
                             "Total origem Recebimentos " + SampleReport::money(byOrigin.at("Recebimentos")),
-                            "Zerada", "Estorno", "Estorno inverso", "Total origem Zerada",
-                            "Total tipo Entradas " + SampleReport::money(byType.at("Entradas")), "Banco",
-                            "0001-2 1.500,25", "0003-9 (200,10)", "Saldo bancos 1.300,15", "Fim do tipo", "Saídas",
-                            "Cheques", "Cheque 1", "Cheque 90",
-                            "Total origem Cheques " + SampleReport::money(byOrigin.at("Cheques")), "Tarifas",
+                            "Zerada",
+                            "Estorno",
+                            "Estorno inverso",
+                            "Total origem Zerada",
+                            "Total tipo Entradas " + SampleReport::money(byType.at("Entradas")),
+                            "Banco",
+                            "0001-2 1.500,25",
+                            "0003-9 (200,10)",
+                            "Saldo bancos 1.300,15",
+                            "Fim do tipo",
+                            "Saídas",
+                            "Cheques",
+                            "Cheque 1",
+                            "Cheque 90",
+                            "Total origem Cheques " + SampleReport::money(byOrigin.at("Cheques")),
+                            "Tarifas",
                             "Tarifa bancária (12,34)",
                             "Total tipo Saídas " + SampleReport::money(byType.at("Saídas")),
                             "Total geral " + SampleReport::money(total)};

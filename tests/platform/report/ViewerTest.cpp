@@ -1,11 +1,11 @@
 // The page viewer offscreen: paging, zoom, scroll box, status and page-change events.
-#include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
+
+#include "QtPrinters.h"
+#include "platform/report/Report.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include "QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -64,7 +64,12 @@ TEST_F(ViewerFixture, PagesThroughTheReportAndClampsOutOfRangePages)
         {"goto_beyond", [&] { viewer.GotoPage(n + 50); }, n},
         {"goto_zero", [&] { viewer.GotoPage(0); }, 1},
         {"prior_at_start", [&] { viewer.PriorPage(); }, 1},
-        {"first_from_3", [&] { viewer.GotoPage(3); viewer.FirstPage(); }, 1},
+        {"first_from_3",
+         [&] {
+             viewer.GotoPage(3);
+             viewer.FirstPage();
+         },
+         1},
     };
     for (const Step &s : steps) {
         s.action();
@@ -96,7 +101,8 @@ TEST_F(ViewerFixture, ZoomsToPageWidthWholePageAndPercentages)
     EXPECT_EQ(v.Position(), 0);
 
     viewer.setZoomSetting(zsWholePage);
-    EXPECT_LE(paper.height() * viewer.pixelsPerMm(), viewer.ScrollBox().ClientHeight() - 2 * viewer.DeadSpace + 1);
+    EXPECT_LE(paper.height() * viewer.pixelsPerMm(),
+              viewer.ScrollBox().ClientHeight() - 2 * viewer.DeadSpace + 1);
     EXPECT_EQ(viewer.ScrollBox().VertScrollBar.Range(), viewer.ScrollBox().ClientHeight());
 
     viewer.setZoomPercentage(100);
@@ -131,7 +137,8 @@ TEST_F(ViewerFixture, DrawsTheCurrentPageFromItsObjectsAtAnyZoom)
     viewer.NextPage();
     const QImage second = viewer.renderCurrentPage();
     EXPECT_NE(first, second);
-    // Text drawn at 200 % covers about the same share of the page as at 100 %: sharp vectors, not a blown-up bitmap.
+    // Text drawn at 200 % covers about the same share of the page as at 100 %: sharp vectors, not a blown-up
+    // bitmap.
     viewer.setZoomPercentage(200);
     const double inkAt200 = ink(viewer.renderCurrentPage());
     viewer.setZoomPercentage(100);
@@ -181,7 +188,8 @@ TEST_F(ViewerFixture, ShowsTheFirstPageWhileTheRestIsStillGenerated)
     EXPECT_TRUE(seenFirstPage.contains(QStringLiteral("Página 1 de ?")));
     // Once done, the count is known everywhere.
     EXPECT_EQ(viewer.Status(), QStringLiteral("Página 1 de %1").arg(viewer.PageCount()));
-    EXPECT_TRUE(report.Pages().pageTexts(0).contains(QStringLiteral("Página 1 de %1").arg(viewer.PageCount())));
+    EXPECT_TRUE(
+        report.Pages().pageTexts(0).contains(QStringLiteral("Página 1 de %1").arg(viewer.PageCount())));
     EXPECT_EQ(report.generatingPages(), nullptr);
 }
 

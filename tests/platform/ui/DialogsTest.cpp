@@ -1,5 +1,4 @@
 #include "Recorder.h"
-
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,8 @@ namespace {
 
 TEST(Dialogs, MessageDlgIsTitledByKindAndListsItsButtonsInOrder)
 {
-    struct Case {
+    struct Case
+    {
         ui::MsgDlgType type;
         ui::MsgDlgButtons buttons;
         QString title;
@@ -17,12 +17,16 @@ TEST(Dialogs, MessageDlgIsTitledByKindAndListsItsButtonsInOrder)
         {ui::mtWarning, ui::mbOK, QStringLiteral("Warning"), {QStringLiteral("OK")}},
         {ui::mtError, ui::mbOK, QStringLiteral("Error"), {QStringLiteral("OK")}},
         {ui::mtInformation, ui::mbOK, QStringLiteral("Information"), {QStringLiteral("OK")}},
-        {ui::mtConfirmation, ui::MsgDlgButtons(ui::mbYes) | ui::mbNo, QStringLiteral("Confirm"),
+        {ui::mtConfirmation,
+         ui::MsgDlgButtons(ui::mbYes) | ui::mbNo,
+         QStringLiteral("Confirm"),
          {QStringLiteral("&Yes"), QStringLiteral("&No")}},
-        {ui::mtConfirmation, ui::MsgDlgButtons(ui::mbCancel) | ui::mbYes | ui::mbNo, QStringLiteral("Confirm"),
+        {ui::mtConfirmation,
+         ui::MsgDlgButtons(ui::mbCancel) | ui::mbYes | ui::mbNo,
+         QStringLiteral("Confirm"),
          {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         DialogRecorder dialogs(ui::mrYes);
         EXPECT_EQ(ui::MessageDlg(QStringLiteral("texto"), c.type, c.buttons), ui::mrYes);
@@ -36,7 +40,8 @@ TEST(Dialogs, MessageDlgIsTitledByKindAndListsItsButtonsInOrder)
 
 TEST(Dialogs, MessageBoxMapsItsFlagsAndAnswers)
 {
-    struct Case {
+    struct Case
+    {
         int flags;
         int answer;
         ui::MsgDlgType type;
@@ -51,10 +56,10 @@ TEST(Dialogs, MessageBoxMapsItsFlagsAndAnswers)
         {ui::MB_OKCANCEL | ui::MB_ICONINFORMATION, ui::mrCancel, ui::mtInformation,
          ui::MsgDlgButtons(ui::mbOK) | ui::mbCancel, ui::IDCANCEL},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         DialogRecorder dialogs(c.answer);
-        EXPECT_EQ(ui::MessageBox(QStringLiteral("Exportação concluída!"), QStringLiteral(".:: Processo Concluído ::."),
-                                 c.flags),
+        EXPECT_EQ(ui::MessageBox(QStringLiteral("Exportação concluída!"),
+                                 QStringLiteral(".:: Processo Concluído ::."), c.flags),
                   c.result);
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_EQ(dialogs.shown.first().title, QStringLiteral(".:: Processo Concluído ::."));
@@ -68,12 +73,13 @@ TEST(Dialogs, ScopedResponderRestoresThePreviousOne)
     DialogRecorder outer(ui::mrOk);
     {
         DialogRecorder inner(ui::mrNo);
-        EXPECT_EQ(ui::MessageDlg(QStringLiteral("a"), ui::mtConfirmation, ui::MsgDlgButtons(ui::mbYes) | ui::mbNo),
-                  ui::mrNo);
+        EXPECT_EQ(
+            ui::MessageDlg(QStringLiteral("a"), ui::mtConfirmation, ui::MsgDlgButtons(ui::mbYes) | ui::mbNo),
+            ui::mrNo);
     }
     EXPECT_EQ(ui::MessageDlg(QStringLiteral("b"), ui::mtInformation, ui::mbOK), ui::mrOk);
     ASSERT_EQ(outer.shown.size(), 1);
     EXPECT_EQ(outer.shown.first().text, QStringLiteral("b"));
 }
 
-}  // namespace
+} // namespace

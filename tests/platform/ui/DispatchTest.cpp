@@ -1,7 +1,7 @@
-#include "Recorder.h"
-
-#include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
+
+#include "Recorder.h"
+#include "platform/ui/Application.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -9,17 +9,19 @@
 
 namespace {
 
-struct HookCall {
-    QObject* sender;
+struct HookCall
+{
+    QObject *sender;
     QString message;
 };
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public ::testing::Test
+{
 protected:
     void TearDown() override { ui::Application::instance()->setOnException({}); }
     void installHook()
     {
-        ui::Application::instance()->setOnException([this](QObject* sender, const std::exception& e) {
+        ui::Application::instance()->setOnException([this](QObject *sender, const std::exception &e) {
             hookCalls.append({sender, QString::fromUtf8(e.what())});
         });
     }
@@ -29,22 +31,27 @@ protected:
 
 TEST_F(DispatchTest, RoutesEachKindOfFailure)
 {
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         bool hook;
         std::function<void()> handler;
         int hookCalls;
-        QString shownText;  // empty: no dialog
+        QString shownText; // empty: no dialog
     };
     const Case cases[] = {
         {"silent abort, hook", true, [] { ui::Abort(); }, 0, {}},
         {"silent abort, no hook", false, [] { ui::Abort(); }, 0, {}},
-        {"error, hook", true, [] { throw std::runtime_error("ORA-00942: table or view does not exist"); }, 1, {}},
+        {"error, hook",
+         true,
+         [] { throw std::runtime_error("ORA-00942: table or view does not exist"); },
+         1,
+         {}},
         {"error, no hook", false, [] { throw std::runtime_error("Falhou"); }, 0, QStringLiteral("Falhou")},
         {"foreign exception, no hook", false, [] { throw 42; }, 0, QStringLiteral("Unknown exception")},
         {"no failure", true, [] {}, 0, {}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         hookCalls.clear();
         ui::Application::instance()->setOnException({});
@@ -71,17 +78,18 @@ TEST_F(DispatchTest, RoutesEachKindOfFailure)
 TEST_F(DispatchTest, FailingHookFallsBackToTheDefaultBox)
 {
     ui::Application::instance()->setOnException(
-        [](QObject*, const std::exception&) { throw std::runtime_error("hook failed"); });
+        [](QObject *, const std::exception &) { throw std::runtime_error("hook failed"); });
     DialogRecorder dialogs;
     ui::dispatch(&sender, [] { throw std::runtime_error("first"); });
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown.first().text, QStringLiteral("hook failed"));
 }
 
-class Window : public QObject {
+class Window : public QObject
+{
 public:
-    QList<QObject*> senders;
-    void B_VisualizaClick(QObject* sender)
+    QList<QObject *> senders;
+    void B_VisualizaClick(QObject *sender)
     {
         senders << sender;
         throw std::runtime_error("from the handler");
@@ -96,10 +104,10 @@ TEST_F(DispatchTest, BoundHandlerGetsTheSenderAndItsFailureReachesTheHook)
     ui::bind(&button, &QPushButton::clicked, &window, &Window::B_VisualizaClick);
     int lambdaRuns = 0;
     ui::bind(&button, &QPushButton::clicked, &window, std::function<void()>([&] {
-                 ++lambdaRuns;
-                 ui::Abort();
-             }));
-    button.click();  // nothing may escape into Qt here
+        ++lambdaRuns;
+        ui::Abort();
+    }));
+    button.click(); // nothing may escape into Qt here
     ASSERT_EQ(window.senders.size(), 1);
     EXPECT_EQ(window.senders.first(), &button);
     ASSERT_EQ(hookCalls.size(), 1);
@@ -108,4 +116,4 @@ TEST_F(DispatchTest, BoundHandlerGetsTheSenderAndItsFailureReachesTheHook)
     EXPECT_EQ(lambdaRuns, 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
-#include "Recorder.h"
+#include "platform/ui/Form.h"
 
+#include "Recorder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/Form.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,20 +14,21 @@
 
 namespace {
 
-class TF_Teste : public ui::Form {
+class TF_Teste : public ui::Form
+{
 public:
-    explicit TF_Teste(QWidget* owner = nullptr) : ui::Form(owner)
+    explicit TF_Teste(QWidget *owner = nullptr) : ui::Form(owner)
     {
-        auto* panel = new QWidget(this);
+        auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("Panel_ToolBar"));
-        auto* button = new QPushButton(panel);
+        auto *button = new QPushButton(panel);
         button->setObjectName(QStringLiteral("B_Visualiza"));
         edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("edData"));
     }
     ~TF_Teste() override { ++destroyed; }
 
-    QLineEdit* edit;
+    QLineEdit *edit;
     int creates = 0, shows = 0, closes = 0;
     ui::CloseAction closeAction = ui::CloseAction::caHide;
     std::function<void()> onShow;
@@ -48,16 +49,16 @@ protected:
         if (onShow)
             onShow();
     }
-    void DoClose(ui::CloseAction& action) override
+    void DoClose(ui::CloseAction &action) override
     {
         ++closes;
         action = closeAction;
     }
-    void DoKeyPress(QChar& key) override
+    void DoKeyPress(QChar &key) override
     {
         keys += key;
         if (key == QLatin1Char('\r'))
-            key = QChar();  // swallowed
+            key = QChar(); // swallowed
         else if (key == QLatin1Char('a'))
             key = QLatin1Char('b');
     }
@@ -65,12 +66,12 @@ protected:
 
 TEST(Application, CreateFormOwnsTopLevelWindowsAndRunsTheCreationHandler)
 {
-    auto* app = ui::Application::instance();
-    TF_Teste* form = app->CreateForm<TF_Teste>();
+    auto *app = ui::Application::instance();
+    TF_Teste *form = app->CreateForm<TF_Teste>();
     EXPECT_EQ(form->creates, 1);
     EXPECT_EQ(form->parentWidget(), app->MainWindow());
     EXPECT_TRUE(form->isWindow());
-    QObject* module = app->CreateForm<QObject>();
+    QObject *module = app->CreateForm<QObject>();
     EXPECT_EQ(module->parent(), app);
 
     QPointer<TF_Teste> alive(form);
@@ -80,9 +81,10 @@ TEST(Application, CreateFormOwnsTopLevelWindowsAndRunsTheCreationHandler)
     EXPECT_TRUE(moduleAlive.isNull());
 }
 
-class FailingForm : public TF_Teste {
+class FailingForm : public TF_Teste
+{
 public:
-    explicit FailingForm(QWidget* owner) : TF_Teste(owner) { failCreate = true; }
+    explicit FailingForm(QWidget *owner) : TF_Teste(owner) { failCreate = true; }
 };
 
 TEST(Application, FailingCreationHandlerDestroysTheWindowAndPropagates)
@@ -103,24 +105,27 @@ TEST(Form, FindComponentIgnoresCaseAndSearchesNestedComponents)
 
 TEST(Form, ShowModalReturnsTheResultThatClosedIt)
 {
-    struct Case {
-        const char* name;
-        std::function<void(TF_Teste&)> whileShown;
+    struct Case
+    {
+        const char *name;
+        std::function<void(TF_Teste &)> whileShown;
         int result;
     } cases[] = {
-        {"result set", [](TF_Teste& f) { f.setModalResult(ui::mrOk); }, ui::mrOk},
-        {"closed", [](TF_Teste& f) { f.Close(); }, ui::mrCancel},
-        {"closed by the window system", [](TF_Teste& f) { f.close(); }, ui::mrCancel},
-        {"refused once", [](TF_Teste& f) {
+        {"result set", [](TF_Teste &f) { f.setModalResult(ui::mrOk); }, ui::mrOk},
+        {"closed", [](TF_Teste &f) { f.Close(); }, ui::mrCancel},
+        {"closed by the window system", [](TF_Teste &f) { f.close(); }, ui::mrCancel},
+        {"refused once",
+         [](TF_Teste &f) {
              f.closeAction = ui::CloseAction::caNone;
              f.setModalResult(ui::mrYes);
              EXPECT_EQ(f.ModalResult(), ui::mrNone);
              EXPECT_TRUE(f.isVisible());
              f.closeAction = ui::CloseAction::caHide;
              f.setModalResult(ui::mrNo);
-         }, ui::mrNo},
+         },
+         ui::mrNo},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TF_Teste form;
         bool wasModal = false;
@@ -148,7 +153,7 @@ TEST(Form, ShowHandlerFailureGoesToTheHook)
 {
     QStringList messages;
     ui::Application::instance()->setOnException(
-        [&](QObject*, const std::exception& e) { messages << QString::fromUtf8(e.what()); });
+        [&](QObject *, const std::exception &e) { messages << QString::fromUtf8(e.what()); });
     TF_Teste form;
     form.onShow = [] { throw std::runtime_error("show failed"); };
     form.Show();
@@ -165,12 +170,12 @@ TEST(Form, ModelessShowReturnsAtOnceAndClosingHidesByDefault)
     form->Close();
     EXPECT_FALSE(form->isVisible());
     ui::Application::instance()->ProcessMessages();
-    ASSERT_FALSE(form.isNull());  // hidden, not destroyed
+    ASSERT_FALSE(form.isNull()); // hidden, not destroyed
 
     form->closeAction = ui::CloseAction::caFree;
     form->Show();
     form->Close();
-    EXPECT_FALSE(form.isNull());  // released, goes once messages are processed
+    EXPECT_FALSE(form.isNull()); // released, goes once messages are processed
     ui::Application::instance()->ProcessMessages();
     EXPECT_TRUE(form.isNull());
 }
@@ -178,7 +183,7 @@ TEST(Form, ModelessShowReturnsAtOnceAndClosingHidesByDefault)
 TEST(Form, ReleaseInsideItsOwnHandlerIsDelayed)
 {
     QPointer<TF_Teste> form = new TF_Teste();
-    auto* button = form->FindComponent<QPushButton>(QStringLiteral("B_Visualiza"));
+    auto *button = form->FindComponent<QPushButton>(QStringLiteral("B_Visualiza"));
     bool aliveAfterRelease = false;
     ui::bind(button, &QPushButton::clicked, form.data(), std::function<void()>([&] {
                  form->Release();
@@ -203,7 +208,7 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControl)
     QTest::keyClick(form.edit, Qt::Key_Return);
     QTest::keyClicks(form.edit, QStringLiteral("xa"));
     EXPECT_EQ(form.keys, QStringLiteral("\rxa"));
-    EXPECT_EQ(form.edit->text(), QStringLiteral("xb"));  // 'a' was replaced by the handler
+    EXPECT_EQ(form.edit->text(), QStringLiteral("xb")); // 'a' was replaced by the handler
 
     form.setKeyPreview(false);
     QTest::keyClicks(form.edit, QStringLiteral("c"));
@@ -211,4 +216,4 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControl)
     EXPECT_EQ(form.edit->text(), QStringLiteral("xbc"));
 }
 
-}  // namespace
+} // namespace

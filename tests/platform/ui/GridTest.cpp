@@ -2,13 +2,12 @@
 #include "platform/ui/PackGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QHeaderView>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -6,14 +6,15 @@
 #include <QList>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
+inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
 
-struct DialogRecorder {
+struct DialogRecorder
+{
     explicit DialogRecorder(int answer = ui::mrOk)
-        : scope([this, answer](const ui::DialogRequest& r) {
+        : scope([this, answer](const ui::DialogRequest &r) {
               shown.append(r);
               return answer;
           })
