@@ -79,7 +79,7 @@ QToolButton *makeSpeedButton(QWidget *parent, const char *name)
     return button;
 }
 
-/// A wall-clock reading as seconds, whatever time spec the value carries: the server's clock and
+/// A wall-clock reading as seconds, whatever time zone (UTC, local) the value carries: the server's clock and
 /// the workstation's are compared as the two readings they show.
 qint64 wallSeconds(const QDateTime &t)
 {
