@@ -31,7 +31,7 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &capti
 
 } // namespace
 
-TF_Consult_Form5::TF_Consult_Form5(QWidget *owner) : TF_Single_Form5(owner)
+TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Consult_Form5"));
     setCaption(QStringLiteral("F_Consult_Form5"));

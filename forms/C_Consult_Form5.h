@@ -18,7 +18,7 @@ class TF_Consult_Form5 : public TF_Single_Form5
     Q_OBJECT
 
 public:
-    explicit TF_Consult_Form5(QWidget *owner = nullptr);
+    explicit TF_Consult_Form5(QWidget *parent = nullptr);
     ~TF_Consult_Form5() override;
 
     QFrame *ToolButton1 = nullptr;

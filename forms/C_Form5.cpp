@@ -257,7 +257,7 @@ void styleToolButton(QToolButton *button)
 
 } // namespace form5
 
-TF_Global_Form5::TF_Global_Form5(QWidget *owner) : ui::Form(owner)
+TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setCaption(QStringLiteral("<Inserir um Título>"));
@@ -308,7 +308,7 @@ void TF_Global_Form5::showEvent(QShowEvent *event)
     ui::Form::showEvent(event);
 }
 
-TF_Single_Form5::TF_Single_Form5(QWidget *owner) : TF_Global_Form5(owner)
+TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
 

@@ -50,7 +50,7 @@ class TF_Global_Form5 : public ui::Form
     Q_OBJECT
 
 public:
-    explicit TF_Global_Form5(QWidget *owner = nullptr);
+    explicit TF_Global_Form5(QWidget *parent = nullptr);
     ~TF_Global_Form5() override;
 
     /// The area below the tool-bar strip, without a layout of its own.
@@ -77,7 +77,7 @@ class TF_Single_Form5 : public TF_Global_Form5
     Q_OBJECT
 
 public:
-    explicit TF_Single_Form5(QWidget *owner = nullptr);
+    explicit TF_Single_Form5(QWidget *parent = nullptr);
     ~TF_Single_Form5() override;
 
     QToolButton *B_Sair = nullptr;

@@ -69,7 +69,7 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &capti
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
 
-TF_Print_Form5::TF_Print_Form5(QWidget *owner) : ui::Form(owner), XLS(std::make_unique<xlsx::Workbook>())
+TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent), XLS(std::make_unique<xlsx::Workbook>())
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setCaption(kCaption);

@@ -44,7 +44,7 @@ public:
     /// A click handler; `Sender` is the control that was clicked.
     using TNotifyEvent = std::function<void(QObject *Sender)>;
 
-    explicit TF_Print_Form5(QWidget *owner = nullptr);
+    explicit TF_Print_Form5(QWidget *parent = nullptr);
     ~TF_Print_Form5() override;
 
     /// The area below the tool-bar strip, without a layout of its own.

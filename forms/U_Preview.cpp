@@ -120,7 +120,7 @@ QAction *separator(QWidget *window, QMenu *menu, const char *name)
 
 TF_Preview *F_Preview = nullptr;
 
-TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
+TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setCaption(QStringLiteral("Visualização"));

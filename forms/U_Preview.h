@@ -23,7 +23,7 @@ class TF_Preview : public ui::Form
     Q_OBJECT
 
 public:
-    explicit TF_Preview(QWidget *owner = nullptr);
+    explicit TF_Preview(QWidget *parent = nullptr);
     ~TF_Preview() override;
 
     /// Attaches `Report` to the viewer and shows the window modally; returns when it closes.

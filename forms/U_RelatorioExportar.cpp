@@ -22,7 +22,7 @@ const QString kPdf = QStringLiteral("PDF");
 
 } // namespace
 
-TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner) : TF_Consult_Form5(owner)
+TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setCaption(QStringLiteral("Exportar"));

@@ -23,7 +23,7 @@ class TF_RelatorioExportar : public TF_Consult_Form5
     Q_OBJECT
 
 public:
-    explicit TF_RelatorioExportar(QWidget *owner = nullptr);
+    explicit TF_RelatorioExportar(QWidget *parent = nullptr);
     ~TF_RelatorioExportar() override;
 
     /// The rows the spreadsheet export writes; set by the opener.

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace rfc::host {
+namespace host {
 
 SessionParameters defaultSessionParameters(int language, int company, const QString &serverName,
                                            const QString &userName)
@@ -101,4 +101,4 @@ QString HostSession::user() const
     return m_session->user();
 }
 
-} // namespace rfc::host
+} // namespace host

@@ -12,7 +12,7 @@ class Database;
 class Session;
 } // namespace suitedb
 
-namespace rfc::host {
+namespace host {
 
 /// Session parameters for the library, as name and value (without the "*BDE*" marker).
 using SessionParameters = QList<QPair<QString, QString>>;
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<suitedb::Session> m_session;
 };
 
-} // namespace rfc::host
+} // namespace host

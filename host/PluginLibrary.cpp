@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <stdexcept>
 
-namespace rfc::host {
+namespace host {
 
 namespace {
 
@@ -39,4 +39,4 @@ PluginLibrary::~PluginLibrary()
     dlclose(m_module);
 }
 
-} // namespace rfc::host
+} // namespace host

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace rfc::host {
+namespace host {
 
 /// librfluxocaixa.so loaded into the process. Loading runs nothing of the library's until the first
 /// export is called; destroying the object unloads it.
@@ -34,4 +34,4 @@ private:
     void (*m_libExit)() = nullptr;
 };
 
-} // namespace rfc::host
+} // namespace host

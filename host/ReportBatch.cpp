@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace rfc::host {
+namespace host {
 
 namespace {
 
@@ -285,4 +285,4 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
     return 0;
 }
 
-} // namespace rfc::host
+} // namespace host

@@ -8,7 +8,7 @@
 
 class QCommandLineParser;
 
-namespace rfc::host {
+namespace host {
 
 class PluginLibrary;
 
@@ -36,4 +36,4 @@ std::optional<BatchRequest> readBatchOptions(const QCommandLineParser &parser, Q
 /// report was written (or printed); prints "report written: PATH (N pages)" or "report printed".
 int runReportBatch(const PluginLibrary &library, const BatchRequest &request);
 
-} // namespace rfc::host
+} // namespace host

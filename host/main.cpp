@@ -38,7 +38,7 @@ struct Options
     QString library;
     bool batch = false;
     QString locale;
-    rfc::host::BatchRequest report;
+    host::BatchRequest report;
 };
 
 bool headless()
@@ -93,7 +93,7 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
                                                    "library runs with; the suite's are pt_BR."),
                                     QStringLiteral("name"), QStringLiteral("pt_BR"));
     parser.addOptions({db, user, language, company, library, batch, locale});
-    rfc::host::addBatchOptions(parser);
+    host::addBatchOptions(parser);
     parser.process(app);
 
     // A value that is no whole number in range is refused, naming the option, as the parser
@@ -120,7 +120,7 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
     o.batch = forcedBatch || parser.isSet(batch);
     o.locale = parser.value(locale);
     QString problem;
-    const auto report = rfc::host::readBatchOptions(parser, &problem);
+    const auto report = host::readBatchOptions(parser, &problem);
     if (!report) {
         QTextStream(stderr) << QStringLiteral("rfc-host: ") << problem << Qt::endl;
         std::exit(2);
@@ -161,19 +161,19 @@ int main(int argc, char **argv)
 
     try {
         bool created = false;
-        auto database = rfc::host::HostSession::openOrCreate(options.database, &created);
+        auto database = host::HostSession::openOrCreate(options.database, &created);
         out << (created ? QStringLiteral("database created with demo data: ")
                         : QStringLiteral("database opened: "))
             << options.database << Qt::endl;
-        rfc::host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
+        host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
         out << QStringLiteral("logged in as ") << session.user() << Qt::endl;
         // A suite host sets its session up before handing it over: role, language settings, company.
         session.prepareForSuite(options.company);
         out << QStringLiteral("session set up: role ZELTO_USER, national-language settings, company ")
             << options.company << Qt::endl;
 
-        auto parameters = rfc::host::defaultSessionParameters(options.language, options.company,
-                                                              options.database, session.user());
+        auto parameters = host::defaultSessionParameters(options.language, options.company, options.database,
+                                                         session.user());
         auto handOver = [&] {
             session.writeSessionRows(parameters);
             out << QStringLiteral("session rows written:");
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
             out << Qt::endl;
         };
 
-        auto library = std::make_unique<rfc::host::PluginLibrary>(options.library);
+        auto library = std::make_unique<host::PluginLibrary>(options.library);
         out << QStringLiteral("library loaded: ") << library->path() << Qt::endl;
         handOver();
         if (!guarded(
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
 
         int status = 0;
         if (options.batch) {
-            status = rfc::host::runReportBatch(*library, options.report);
+            status = host::runReportBatch(*library, options.report);
         } else {
             QMainWindow window;
             window.setWindowTitle(QStringLiteral("rfc-host — %1").arg(session.user()));

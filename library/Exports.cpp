@@ -9,15 +9,15 @@
 
 RFC_EXPORT void DBSync(std::int32_t /*unused*/, void *handle, std::int32_t /*unused*/)
 {
-    rfc::library::dbSync(handle);
+    library::dbSync(handle);
 }
 
 RFC_EXPORT void Ex_RFluxoCaixaDiarioRealizado(std::int32_t /*unused*/, std::uint8_t modal)
 {
-    rfc::library::showReport(modal != 0);
+    library::showReport(modal != 0);
 }
 
 RFC_EXPORT void LibExit()
 {
-    rfc::library::libExit();
+    library::libExit();
 }

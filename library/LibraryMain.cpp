@@ -27,7 +27,7 @@
 extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
 extern "C" void *__dso_handle;
 
-namespace rfc::library {
+namespace library {
 
 namespace {
 
@@ -263,4 +263,4 @@ void unload()
     state.ownApplication = nullptr;
 }
 
-} // namespace rfc::library
+} // namespace library

@@ -2,7 +2,7 @@
 // The library's life cycle behind its three exports: the load steps, the session handoff (DBSync),
 // the report request, LibExit, and the teardown when the library is unloaded.
 
-namespace rfc::library {
+namespace library {
 
 /// Runs the load steps once per load of the library: makes sure a Qt application object exists
 /// (creating one when the host has none), runs the module registrations, creates the shared objects
@@ -24,4 +24,4 @@ void libExit();
 /// ends; after it the library is back to its freshly loaded state.
 void unload();
 
-} // namespace rfc::library
+} // namespace library

@@ -49,7 +49,7 @@ QRadioButton *radio(QWidget *parent, const QString &name, const QString &text, c
 
 } // namespace
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *owner) : ui::Form(owner)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setCaption(QStringLiteral("Pesquisa "));

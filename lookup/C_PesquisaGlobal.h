@@ -31,7 +31,7 @@ class TF_PesquisaGlobal : public ui::Form
     Q_OBJECT
 
 public:
-    explicit TF_PesquisaGlobal(QWidget *owner = nullptr);
+    explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal() override;
 
     QFrame *ToolBar1 = nullptr;

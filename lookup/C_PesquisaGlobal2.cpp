@@ -21,7 +21,7 @@
 
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *owner) : lookup::SearchWindow(owner)
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : lookup::SearchWindow(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     resize(705, 440);

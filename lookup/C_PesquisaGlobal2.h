@@ -20,7 +20,7 @@ class TF_PesquisaGlobal2 : public lookup::SearchWindow
     Q_OBJECT
 
 public:
-    explicit TF_PesquisaGlobal2(QWidget *owner = nullptr);
+    explicit TF_PesquisaGlobal2(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal2() override;
 
     QToolButton *B_Pesquisa = nullptr;

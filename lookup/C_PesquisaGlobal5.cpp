@@ -17,7 +17,7 @@
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *owner) : lookup::SearchWindow(owner)
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : lookup::SearchWindow(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(540, 438);

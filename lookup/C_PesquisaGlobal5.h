@@ -20,7 +20,7 @@ class TF_PesquisaGlobal5 : public lookup::SearchWindow
     Q_OBJECT
 
 public:
-    explicit TF_PesquisaGlobal5(QWidget *owner = nullptr);
+    explicit TF_PesquisaGlobal5(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal5() override;
 
     ui::TDBGrid *DBGrid1 = nullptr;

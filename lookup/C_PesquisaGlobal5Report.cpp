@@ -27,7 +27,7 @@ constexpr int kFlagColumn = 10;
 
 } // namespace
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *owner) : lookup::SearchWindow(owner)
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : lookup::SearchWindow(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380);

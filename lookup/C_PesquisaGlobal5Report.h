@@ -36,7 +36,7 @@ class TF_PesquisaGlobal5Report : public lookup::SearchWindow
     Q_OBJECT
 
 public:
-    explicit TF_PesquisaGlobal5Report(QWidget *owner = nullptr);
+    explicit TF_PesquisaGlobal5Report(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal5Report() override;
 
     QFrame *Panel3 = nullptr;

@@ -19,7 +19,7 @@
 
 namespace lookup {
 
-SearchWindow::SearchWindow(QWidget *owner) : ui::Form(owner)
+SearchWindow::SearchWindow(QWidget *parent) : ui::Form(parent)
 {
     setCaption(QStringLiteral("Pesquisa "));
 

@@ -30,7 +30,7 @@ class SearchWindow : public ui::Form
     Q_OBJECT
 
 public:
-    explicit SearchWindow(QWidget *owner = nullptr);
+    explicit SearchWindow(QWidget *parent = nullptr);
     ~SearchWindow() override;
 
     QFrame *ToolBar1 = nullptr;

@@ -205,17 +205,17 @@ struct RFluxoCaixaReport::Private
                 box(band, silver, kDesignWidth - kTotalWidth, 0, kTotalWidth, band->Height, kSilver, true));
     }
 
-    void build(QObject *owner);
+    void build(QObject *parent);
     void buildHeader();
     void buildFooter();
     void buildGroups();
     void buildSubReports(TppBand *quebraFooter);
 };
 
-void RFluxoCaixaReport::Private::build(QObject *owner)
+void RFluxoCaixaReport::Private::build(QObject *parent)
 {
-    auto query = [owner](const QString &name, const QString &sql) {
-        auto *q = new db::Query(owner);
+    auto query = [parent](const QString &name, const QString &sql) {
+        auto *q = new db::Query(parent);
         q->setObjectName(name);
         q->setDatabaseName(QStringLiteral("Data_Base"));
         q->SQL().setText(sql);
@@ -225,17 +225,17 @@ void RFluxoCaixaReport::Private::build(QObject *owner)
     saldo = query(QStringLiteral("Q_Saldo"), qSaldoSql());
     saldoFinal = query(QStringLiteral("Q_SaldoFinal"), qSaldoFinalSql());
 
-    ppRelatorio = new QueryPipeline(relatorio, owner);
+    ppRelatorio = new QueryPipeline(relatorio, parent);
     ppRelatorio->setObjectName(QStringLiteral("ppRelatorio"));
     ppRelatorio->UserName = QStringLiteral("Relatorio");
-    ppSaldo = new QueryPipeline(saldo, owner);
+    ppSaldo = new QueryPipeline(saldo, parent);
     ppSaldo->setObjectName(QStringLiteral("ppBDEPipelineSaldo"));
     ppSaldo->UserName = QStringLiteral("ppBDEPipelineSaldo");
-    ppSaldoFinal = new QueryPipeline(saldoFinal, owner);
+    ppSaldoFinal = new QueryPipeline(saldoFinal, parent);
     ppSaldoFinal->setObjectName(QStringLiteral("ppBDEPipeline"));
     ppSaldoFinal->UserName = QStringLiteral("ppBDEPipelineSaldoFinal");
 
-    report = new TppReport(QStringLiteral("ppReport"), owner);
+    report = new TppReport(QStringLiteral("ppReport"), parent);
     report->setDataPipeline(ppRelatorio);
     TppPrinterSetup &ps = report->PrinterSetup;
     ps.PaperName = QStringLiteral("A4");

@@ -40,9 +40,9 @@ const QString kAlias = QStringLiteral("Data_Base");
 const QString kTodas = QStringLiteral("<Todas>");
 const QString kTodasEspecies = QStringLiteral("< Todas >");
 
-db::Query *makeQuery(QObject *owner, const char *name, const QString &sql)
+db::Query *makeQuery(QObject *parent, const char *name, const QString &sql)
 {
-    auto *q = new db::Query(owner);
+    auto *q = new db::Query(parent);
     q->setObjectName(QString::fromLatin1(name));
     q->setDatabaseName(kAlias);
     q->SQL().Assign(sql.split(QLatin1Char('\n')));
@@ -138,7 +138,7 @@ private:
     TF_RFluxoCaixaDiarioRealizado *m_window;
 };
 
-TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *owner) : TF_Print_Form5(owner)
+TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *parent) : TF_Print_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RFluxoCaixaDiarioRealizado"));
     setCaption(QStringLiteral("Relatório Fluxo de Caixa Realizado"));

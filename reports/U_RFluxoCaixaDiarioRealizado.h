@@ -30,7 +30,7 @@ class TF_RFluxoCaixaDiarioRealizado : public TF_Print_Form5, public reports::RFl
     Q_OBJECT
 
 public:
-    explicit TF_RFluxoCaixaDiarioRealizado(QWidget *owner = nullptr);
+    explicit TF_RFluxoCaixaDiarioRealizado(QWidget *parent = nullptr);
     ~TF_RFluxoCaixaDiarioRealizado() override;
 
     // Components, in tab order.

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QtGlobal>
 
-namespace rfc::session {
+namespace session {
 
 namespace {
 
@@ -57,4 +57,4 @@ DeploymentSettings DeploymentSettings::load()
     return s;
 }
 
-} // namespace rfc::session
+} // namespace session

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace rfc::session {
+namespace session {
 
 /// Settings that belong to a deployment, never to the code: the database's network service name,
 /// the database account and its password, and the password of the database role ZELTO_USER.
@@ -27,4 +27,4 @@ struct DeploymentSettings
     static QString defaultFilePath();
 };
 
-} // namespace rfc::session
+} // namespace session

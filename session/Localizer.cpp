@@ -3,7 +3,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace rfc::session {
+namespace session {
 
 void TcxLocalizer::LoadFromFile(const QString &fileName)
 {
@@ -58,4 +58,4 @@ QString TcxLocalizer::translate(const QString &key, const QString &builtIn) cons
     return builtIn;
 }
 
-} // namespace rfc::session
+} // namespace session

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace rfc::session {
+namespace session {
 
 /// Translations of the grid pack's built-in texts, read from a UTF-8 text file in this format:
 ///
@@ -51,4 +51,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace rfc::session
+} // namespace session

@@ -1,6 +1,6 @@
 #include "session/StyleRepository.h"
 
-namespace rfc::session {
+namespace session {
 
 namespace {
 
@@ -15,7 +15,7 @@ QFont font(const char *family, int pixelHeight, bool bold)
 
 } // namespace
 
-TcxStyleRepository::TcxStyleRepository(QObject *owner) : QObject(owner)
+TcxStyleRepository::TcxStyleRepository(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Main_StyleRepository"));
     const QColor white(Qt::white), black(Qt::black), grey(128, 128, 128);
@@ -81,4 +81,4 @@ const TcxGridTableViewStyleSheet *TcxStyleRepository::styleSheet(const QString &
     return nullptr;
 }
 
-} // namespace rfc::session
+} // namespace session

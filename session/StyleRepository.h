@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace rfc::session {
+namespace session {
 
 /// One grid style: background colour, text colour and font, each optional (unset = the grid's own).
 struct TcxStyle
@@ -45,7 +45,7 @@ class TcxStyleRepository : public QObject
 {
     Q_OBJECT
 public:
-    explicit TcxStyleRepository(QObject *owner = nullptr);
+    explicit TcxStyleRepository(QObject *parent = nullptr);
 
     int Count() const { return int(m_styles.size()); }
     /// The style of that name (case-insensitive), or null.
@@ -58,4 +58,4 @@ private:
     QList<TcxGridTableViewStyleSheet> m_sheets;
 };
 
-} // namespace rfc::session
+} // namespace session

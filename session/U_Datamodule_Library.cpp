@@ -32,7 +32,7 @@ void checkRolePassword(const QString &password)
 
 } // namespace
 
-TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner)
+TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
 
@@ -50,7 +50,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner)
     Database1->Params().Assign(designTimeParams());
     Database1->AfterConnect = [this](QObject *sender) { Database1AfterConnect(sender); };
 
-    Main_StyleRepository = new rfc::session::TcxStyleRepository(this);
+    Main_StyleRepository = new session::TcxStyleRepository(this);
 }
 
 TDataModule_Library::~TDataModule_Library()
@@ -69,7 +69,7 @@ void TDataModule_Library::AfterConstruction()
 
 QStringList TDataModule_Library::designTimeParams()
 {
-    const rfc::session::DeploymentSettings s = rfc::session::DeploymentSettings::load();
+    const session::DeploymentSettings s = session::DeploymentSettings::load();
     return {
         QStringLiteral("SERVER NAME=") + s.serverName,
         QStringLiteral("NET PROTOCOL=TNS"),
@@ -125,7 +125,7 @@ void TDataModule_Library::Database1AfterConnect(QObject *Sender)
     db::Query q;
     q.setDatabaseName(alias);
 
-    const QString rolePassword = rfc::session::DeploymentSettings::load().rolePassword;
+    const QString rolePassword = session::DeploymentSettings::load().rolePassword;
     checkRolePassword(rolePassword);
     q.SQL().Assign({QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY ") + rolePassword});
     try {

@@ -27,7 +27,7 @@ class TDataModule_Library : public QObject
     /// The interface language the dispatcher runs in (1 Portuguese, 2 Spanish, 3 English).
     Q_PROPERTY(int activeLanguage READ activeLanguage)
 public:
-    explicit TDataModule_Library(QObject *owner = nullptr);
+    explicit TDataModule_Library(QObject *parent = nullptr);
     ~TDataModule_Library() override;
 
     /// Runs the creation handler (called once by the application object's form creation).
@@ -35,8 +35,8 @@ public:
 
     lang::Dispatcher *siLangDispatcher_Main = nullptr;
     db::Database *Database1 = nullptr;
-    rfc::session::TcxLocalizer cxLocalizer;
-    rfc::session::TcxStyleRepository *Main_StyleRepository = nullptr;
+    session::TcxLocalizer cxLocalizer;
+    session::TcxStyleRepository *Main_StyleRepository = nullptr;
 
     /// After-connect handler of Database1: enables the role ZELTO_USER, sets the session's national
     /// language parameters and makes the parameter list's DEFAULT COMPANY the session's company.

@@ -96,7 +96,7 @@ QString textOf(const std::exception &e)
 
 } // namespace
 
-TF_Erro::TF_Erro(QWidget *owner) : ui::Form(owner)
+TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setCaption(QStringLiteral("Mensagem"));

@@ -20,7 +20,7 @@ class TF_Erro : public ui::Form
     Q_OBJECT
 
 public:
-    explicit TF_Erro(QWidget *owner = nullptr);
+    explicit TF_Erro(QWidget *parent = nullptr);
     ~TF_Erro() override;
 
     QLabel *Image1 = nullptr;

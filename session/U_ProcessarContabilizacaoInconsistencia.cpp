@@ -45,8 +45,8 @@ void addLine(report::TppBand *band, const QString &name, double left, double top
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *owner)
-    : TF_Single_Form5(owner)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)
+    : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setCaption(QStringLiteral("Inconsistências Contábeis"));

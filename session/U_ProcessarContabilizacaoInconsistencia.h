@@ -27,7 +27,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5
     Q_OBJECT
 
 public:
-    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget *owner = nullptr);
+    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget *parent = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     QAction *ToolButton1 = nullptr;

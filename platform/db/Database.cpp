@@ -13,7 +13,7 @@ QList<Database *> &liveConnections()
 }
 } // namespace
 
-Database::Database(QObject *owner) : QObject(owner)
+Database::Database(QObject *parent) : QObject(parent)
 {
     liveConnections().append(this);
 }

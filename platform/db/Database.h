@@ -23,7 +23,7 @@ class Database : public QObject
 {
     Q_OBJECT
 public:
-    explicit Database(QObject *owner = nullptr);
+    explicit Database(QObject *parent = nullptr);
     ~Database() override;
 
     /// The alias that queries name. Aliases are unique among live connections, case-insensitive.

@@ -105,7 +105,7 @@ QStringList parseParamNames(const QString &sql)
     return names;
 }
 
-Query::Query(QObject *owner) : QObject(owner)
+Query::Query(QObject *parent) : QObject(parent)
 {
     m_sql.OnChange = [this] { sqlChanged(); };
 }

@@ -28,7 +28,7 @@ class Query : public QObject
 {
     Q_OBJECT
 public:
-    explicit Query(QObject *owner = nullptr);
+    explicit Query(QObject *parent = nullptr);
     ~Query() override;
 
     QString DatabaseName() const { return m_databaseName; }

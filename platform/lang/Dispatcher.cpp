@@ -40,9 +40,9 @@ ui::DialogCaptions dialogCaptions(int language)
 
 } // namespace
 
-Dispatcher::Dispatcher(QObject *owner)
-    : QObject(owner), m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
-                                  QStringLiteral("English")}
+Dispatcher::Dispatcher(QObject *parent)
+    : QObject(parent), m_langNames{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                   QStringLiteral("English")}
 {
 }
 

@@ -17,7 +17,7 @@ class Dispatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit Dispatcher(QObject *owner = nullptr);
+    explicit Dispatcher(QObject *parent = nullptr);
     ~Dispatcher() override;
 
     QStringList LangNames() const { return m_langNames; }

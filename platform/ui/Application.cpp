@@ -44,9 +44,9 @@ QWidget *Application::MainWindow()
     return m_mainWindow;
 }
 
-QWidget *Application::ownerWidget(QObject *owner)
+QWidget *Application::parentWidgetFor(QObject *parent)
 {
-    if (auto *w = qobject_cast<QWidget *>(owner))
+    if (auto *w = qobject_cast<QWidget *>(parent))
         return w;
     return MainWindow();
 }

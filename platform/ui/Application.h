@@ -29,10 +29,10 @@ public:
     QWidget *MainWindow();
     bool HasMainWindow() const { return !m_mainWindow.isNull(); }
 
-    /// Creates a component of type T owned by `owner` (the application object when null): windows
-    /// become top-level windows of their owner. Runs T's AfterConstruction() when it has one; when
+    /// Creates a component of type T owned by `parent` (the application object when null): windows
+    /// become top-level windows of their parent. Runs T's AfterConstruction() when it has one; when
     /// that throws, the component is destroyed and the exception propagates.
-    template <class T> T *CreateForm(QObject *owner = nullptr);
+    template <class T> T *CreateForm(QObject *parent = nullptr);
 
     /// Processes the waiting events (posted events, deferred deletions and timers due now).
     void ProcessMessages();
@@ -54,7 +54,7 @@ public:
 
 private:
     Application();
-    QWidget *ownerWidget(QObject *owner);
+    QWidget *parentWidgetFor(QObject *parent);
     QPointer<QWidget> m_mainWindow;
     ExceptionEvent m_onException;
 };
@@ -67,14 +67,14 @@ concept HasAfterConstruction = requires(T *t)
 };
 } // namespace detail
 
-template <class T> T *Application::CreateForm(QObject *owner)
+template <class T> T *Application::CreateForm(QObject *parent)
 {
     T *object = nullptr;
     if constexpr (std::is_base_of_v<QWidget, T>) {
-        object = new T(ownerWidget(owner));
+        object = new T(parentWidgetFor(parent));
         object->setWindowFlag(Qt::Window, true);
     } else {
-        object = new T(owner ? owner : this);
+        object = new T(parent ? parent : this);
     }
     if constexpr (detail::HasAfterConstruction<T>) {
         // A creation handler that fails takes the half-made object with it.

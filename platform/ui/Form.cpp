@@ -11,7 +11,7 @@
 
 namespace ui {
 
-Form::Form(QWidget *owner) : QWidget(owner, Qt::Window) {}
+Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
 
 Form::~Form()
 {

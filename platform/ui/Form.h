@@ -17,7 +17,7 @@ class Form : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form(QWidget *owner = nullptr);
+    explicit Form(QWidget *parent = nullptr);
     ~Form() override;
 
     QString Caption() const { return windowTitle(); }

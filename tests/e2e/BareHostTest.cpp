@@ -39,7 +39,7 @@ TEST_F(HostFixture, LibraryMakesTheQtApplicationOnceAndASecondLoadUsesIt)
 TEST_F(HostFixture, FirstDBSyncFromTwoThreadsAtOnceLoadsOnceAndRefusesTheOtherThread)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    std::unique_ptr<rfc::host::PluginLibrary> library = load();
+    std::unique_ptr<host::PluginLibrary> library = load();
     std::barrier start(2), done(2);
     QString outcome[2];
     bool applicationKept = false;

@@ -18,14 +18,14 @@ class HostFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rfc::test::HostDatabase made;
+        testsupport::HostDatabase made;
         database = made.database;
         session = std::move(made.host);
     }
 
-    std::unique_ptr<rfc::host::PluginLibrary> load()
+    std::unique_ptr<host::PluginLibrary> load()
     {
-        return std::make_unique<rfc::host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
+        return std::make_unique<host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
     }
 
     void writeRow(const QString &name, const QString &value, int order)
@@ -56,5 +56,5 @@ protected:
     }
 
     std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<rfc::host::HostSession> session;
+    std::unique_ptr<host::HostSession> session;
 };

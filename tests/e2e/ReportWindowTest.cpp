@@ -125,7 +125,7 @@ protected:
     void SetUp() override
     {
         database->setClockOffsetSeconds(0);
-        session = std::make_unique<rfc::host::HostSession>(database, QStringLiteral("HOST"), password);
+        session = std::make_unique<host::HostSession>(database, QStringLiteral("HOST"), password);
         session->prepareForSuite(1);
         ASSERT_TRUE(dir.isValid());
     }
@@ -139,9 +139,9 @@ protected:
 
     void loadAndSync(int language = 1)
     {
-        library = std::make_unique<rfc::host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
+        library = std::make_unique<host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
         session->writeSessionRows(
-            rfc::host::defaultSessionParameters(language, 1, QStringLiteral("mem"), session->user()));
+            host::defaultSessionParameters(language, 1, QStringLiteral("mem"), session->user()));
         library->DBSync(session->handle());
     }
 
@@ -197,8 +197,8 @@ protected:
 
     static inline std::shared_ptr<suitedb::Database> database;
     static inline QString password;
-    std::unique_ptr<rfc::host::HostSession> session;
-    std::unique_ptr<rfc::host::PluginLibrary> library;
+    std::unique_ptr<host::HostSession> session;
+    std::unique_ptr<host::PluginLibrary> library;
     QTemporaryDir dir;
 };
 
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExibeClock, ::testing::ValuesIn(clockCases),
 TEST_F(ReportHost, FailedOwnLogInBeforeDBSyncReachesTheHostAndLeavesNoWindow)
 {
     qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
-    library = std::make_unique<rfc::host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
+    library = std::make_unique<host::PluginLibrary>(QStringLiteral(RFC_LIBRARY_PATH));
     EXPECT_ANY_THROW(library->Ex_RFluxoCaixaDiarioRealizado(true));
     EXPECT_EQ(reportWindow(), nullptr);
     EXPECT_ANY_THROW(library->Ex_RFluxoCaixaDiarioRealizado(false));
@@ -546,8 +546,7 @@ TEST_F(ReportHost, DBSyncWhileAModelessWindowIsOpenThenAFullReport)
     ASSERT_NE(w, nullptr);
     const int before = runToPdf(w, dir.filePath(QStringLiteral("before.pdf")));
     ASSERT_GT(before, 0);
-    session->writeSessionRows(
-        rfc::host::defaultSessionParameters(1, 1, QStringLiteral("mem"), session->user()));
+    session->writeSessionRows(host::defaultSessionParameters(1, 1, QStringLiteral("mem"), session->user()));
     library->DBSync(session->handle());
     const QString after = dir.filePath(QStringLiteral("after.pdf"));
     EXPECT_EQ(runToPdf(w, after), before);

@@ -23,7 +23,7 @@ namespace {
 class TF_Consulta : public TF_Consult_Form5
 {
 public:
-    explicit TF_Consulta(QWidget *owner = nullptr) : TF_Consult_Form5(owner)
+    explicit TF_Consulta(QWidget *parent = nullptr) : TF_Consult_Form5(parent)
     {
         auto *layout = new QVBoxLayout(ClientArea());
         DBGrid1 = new ui::TDBGrid(ClientArea());

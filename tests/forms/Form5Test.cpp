@@ -29,7 +29,7 @@ namespace {
 class TF_Entry : public TF_Single_Form5
 {
 public:
-    explicit TF_Entry(QWidget *owner = nullptr) : TF_Single_Form5(owner)
+    explicit TF_Entry(QWidget *parent = nullptr) : TF_Single_Form5(parent)
     {
         auto *layout = new QVBoxLayout(ClientArea());
         edFirst = add<QLineEdit>(layout, "edFirst");

@@ -24,7 +24,7 @@ namespace {
 class TF_Report : public TF_Print_Form5
 {
 public:
-    explicit TF_Report(QWidget *owner = nullptr) : TF_Print_Form5(owner)
+    explicit TF_Report(QWidget *parent = nullptr) : TF_Print_Form5(parent)
     {
         setCaption(QStringLiteral("Relatório de teste"));
         auto *layout = new QVBoxLayout(ClientArea());

@@ -48,7 +48,7 @@ void raiseFromDatabase(const QString &message)
 class Window : public TF_Single_Form5
 {
 public:
-    explicit Window(QWidget *owner = nullptr) : TF_Single_Form5(owner)
+    explicit Window(QWidget *parent = nullptr) : TF_Single_Form5(parent)
     {
         setObjectName(QStringLiteral("F_Teste"));
         resize(500, 300);
@@ -95,7 +95,7 @@ protected:
         const QString password = QStringLiteral("P%1").arg(QRandomGenerator::global()->generate());
         database->addUser(QStringLiteral("HOST"), password, true);
         host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
-        rfc::library::ensureLoaded();
+        library::ensureLoaded();
         previousResponder = ui::DialogService::setResponder([this](const ui::DialogRequest &r) {
             defaultBoxes << r.text;
             return int(ui::mrOk);
@@ -104,7 +104,7 @@ protected:
     void TearDown() override
     {
         ui::DialogService::setResponder(previousResponder);
-        rfc::library::unload();
+        library::unload();
     }
 
     /// Records what the error window shows and closes it with Enter; other modal windows are left
@@ -132,7 +132,7 @@ protected:
 
 TEST_F(ErrorWindowWiring, EveryKindOfWindowFailureShowsTheSuitesMessage)
 {
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     ASSERT_NE(F_Erro, nullptr);
     EXPECT_FALSE(F_Erro->isVisible());
 
@@ -281,10 +281,10 @@ TEST_F(ErrorWindowWiring, TheDefaultBoxBeforeDBSyncAndAfterLibExit)
     }
     EXPECT_EQ(defaultBoxes, QStringList{QStringLiteral("Falha sem sessão")});
 
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_TRUE(ui::Application::instance()->OnException());
 
-    rfc::library::libExit();
+    library::libExit();
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_FALSE(ui::Application::instance()->OnException());
     // A modeless window outlives LibExit; its failure gets the default box.
@@ -300,9 +300,9 @@ TEST_F(ErrorWindowWiring, TheDefaultBoxBeforeDBSyncAndAfterLibExit)
 
 TEST_F(ErrorWindowWiring, EachDBSyncInstallsTheHookAgain)
 {
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     ui::Application::instance()->setOnException({});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     ASSERT_TRUE(ui::Application::instance()->OnException());
     ModalResponder user = errorWindowReader();
     ui::dispatch(nullptr, [] { throw std::runtime_error("Falha qualquer"); });

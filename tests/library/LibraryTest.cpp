@@ -33,12 +33,12 @@ class Library : public ::testing::Test
 protected:
     void SetUp() override
     {
-        hostDatabase = std::make_unique<rfc::test::HostDatabase>();
+        hostDatabase = std::make_unique<testsupport::HostDatabase>();
         database = hostDatabase->database;
         host = &hostDatabase->session();
-        rfc::library::ensureLoaded();
+        library::ensureLoaded();
     }
-    void TearDown() override { rfc::library::unload(); }
+    void TearDown() override { library::unload(); }
 
     void write(const QList<Row> &rows)
     {
@@ -61,7 +61,7 @@ protected:
     int language() const { return DataModule_Library->siLangDispatcher_Main->ActiveLanguage(); }
 
     std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<rfc::test::HostDatabase> hostDatabase;
+    std::unique_ptr<testsupport::HostDatabase> hostDatabase;
     suitedb::Session *host = nullptr;
 };
 
@@ -100,7 +100,7 @@ TEST_P(Handoff, DBSyncTurnsTheMarkedRowsIntoTheParameterList)
 {
     const HandoffCase &c = GetParam();
     write(c.rows);
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_EQ(params(), c.expectedParams);
     EXPECT_EQ(language(), c.expectedLanguage);
     EXPECT_EQ(remainingNames(), c.remaining);
@@ -155,10 +155,10 @@ TEST_P(RefusedHandoff, ALineBreakInARowIsRefusedAndNothingIsConsumed)
 {
     const RefusedCase &c = GetParam();
     write({{M + "LANGUAGE", "2", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     write(c.rows);
     try {
-        rfc::library::dbSync(host->handle());
+        library::dbSync(host->handle());
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.expected))) << e.what();
@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedHandoff, ::testing::ValuesIn(refusedCases
 TEST_F(Library, NullHandleIsRefusedSayingSo)
 {
     write({{M + "LANGUAGE", "3", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     try {
-        rfc::library::dbSync(nullptr);
+        library::dbSync(nullptr);
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("null database handle"))) << e.what();
@@ -199,8 +199,8 @@ TEST_F(Library, CallsFromAnotherThreadAreRefused)
     write({{M + "LANGUAGE", "3", 1}});
     QStringList refusals;
     std::thread other([&] {
-        for (auto call : {std::function<void()>([&] { rfc::library::dbSync(host->handle()); }),
-                          std::function<void()>([] { rfc::library::libExit(); })}) {
+        for (auto call : {std::function<void()>([&] { library::dbSync(host->handle()); }),
+                          std::function<void()>([] { library::libExit(); })}) {
             try {
                 call();
                 refusals << QStringLiteral("accepted");
@@ -217,29 +217,29 @@ TEST_F(Library, CallsFromAnotherThreadAreRefused)
     // Nothing was done on the other thread; the user-interface thread is served as before.
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(remainingNames().size(), 1);
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_EQ(language(), 3);
 }
 
 TEST_F(Library, SecondDBSyncWithoutRowsEmptiesTheListAndResetsTheLanguage)
 {
     write({{M + "LANGUAGE", "3", 1}, {M + "DEFAULT COMPANY", "5", 2}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     ASSERT_EQ(language(), 3);
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_TRUE(params().isEmpty());
     EXPECT_EQ(language(), 1);
 }
 
 TEST_F(Library, DBSyncClosesTheDataSetsOpenOnTheSharedConnection)
 {
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     db::Query open;
     open.setDatabaseName(QStringLiteral("Data_Base"));
     open.SQL().Assign({QStringLiteral("select 1 X from dual")});
     open.Open();
     ASSERT_TRUE(open.Active());
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_FALSE(open.Active());
 }
 
@@ -247,7 +247,7 @@ TEST_F(Library, DBSyncRunsNoAfterConnectStep)
 {
     host->setCurrentCompany(3);
     write({{M + "DEFAULT COMPANY", "7", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_EQ(EmpresaAtual().toInt(), 3);
     EXPECT_FALSE(host->roleEnabled());
 }
@@ -255,20 +255,20 @@ TEST_F(Library, DBSyncRunsNoAfterConnectStep)
 TEST_F(Library, RefusedHandleFailsAndLeavesTheConnectionClosed)
 {
     int notASession = 0;
-    EXPECT_THROW(rfc::library::dbSync(&notASession), db::EDatabaseError);
+    EXPECT_THROW(library::dbSync(&notASession), db::EDatabaseError);
     EXPECT_FALSE(DataModule_Library->Database1->Connected());
     // A good handle afterwards works.
     write({{M + "LANGUAGE", "2", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_EQ(language(), 2);
 }
 
 TEST_F(Library, LibExitReleasesTheSharedObjectsAndKeepsTheHostSession)
 {
     write({{M + "LANGUAGE", "3", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     QPointer<QObject> module = DataModule_Library;
-    rfc::library::libExit();
+    library::libExit();
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_TRUE(module.isNull());
     EXPECT_EQ(db::Database::findByAlias(QStringLiteral("Data_Base")), nullptr);
@@ -276,23 +276,23 @@ TEST_F(Library, LibExitReleasesTheSharedObjectsAndKeepsTheHostSession)
     EXPECT_EQ(host->execute(QStringLiteral("select user from dual")).rows.value(0).value(0).toString(),
               QStringLiteral("HOST"));
     // A host that calls on after LibExit gets an error, not a crash.
-    EXPECT_THROW(rfc::library::dbSync(host->handle()), std::runtime_error);
+    EXPECT_THROW(library::dbSync(host->handle()), std::runtime_error);
 }
 
 TEST_F(Library, UnloadAndLoadAgainStartsFresh)
 {
     write({{M + "LANGUAGE", "3", 1}});
-    rfc::library::dbSync(host->handle());
-    rfc::library::libExit();
-    rfc::library::unload();
+    library::dbSync(host->handle());
+    library::libExit();
+    library::unload();
     EXPECT_FALSE(soaprt::soapRuntimeActive());
-    rfc::library::ensureLoaded();
+    library::ensureLoaded();
     EXPECT_GT(soaprt::RemClassRegistry().classCount(), 0);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(language(), 1);
     EXPECT_FALSE(DataModule_Library->Database1->Connected());
     write({{M + "LANGUAGE", "2", 1}});
-    rfc::library::dbSync(host->handle());
+    library::dbSync(host->handle());
     EXPECT_EQ(language(), 2);
 }
 

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AfterConnect, ::testing::ValuesIn(companyCases),
 
 TEST_F(SessionFixture, WrongRolePasswordFailsTheOpeningWithoutShowingThePassword)
 {
-    const QString wrong = rfc::test::throwawayPassword();
+    const QString wrong = testsupport::throwawayPassword();
     qputenv("RFLUXOCAIXA_ROLE_PASSWORD", wrong.toUtf8());
     ownLogin({QStringLiteral("DEFAULT COMPANY=7")});
     try {
@@ -137,7 +137,7 @@ TEST_F(DeploymentFile, FileOthersCanReadIsIgnored)
 
 TEST(StyleRepository, SheetsMapTheirPartsToTheStyles)
 {
-    rfc::session::TcxStyleRepository repo;
+    session::TcxStyleRepository repo;
     EXPECT_EQ(repo.Count(), 23);
     const auto *plain = repo.styleSheet(QStringLiteral("Default"));
     const auto *banded = repo.styleSheet(QStringLiteral("default2"));

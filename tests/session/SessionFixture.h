@@ -28,11 +28,11 @@ class SessionFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        hostDatabase = std::make_unique<rfc::test::HostDatabase>();
+        hostDatabase = std::make_unique<testsupport::HostDatabase>();
         database = hostDatabase->database;
         password = hostDatabase->password;
         host = &hostDatabase->session();
-        rolePassword = rfc::test::throwawayPassword();
+        rolePassword = testsupport::throwawayPassword();
         database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
         qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
         qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
@@ -73,7 +73,7 @@ protected:
     std::shared_ptr<suitedb::Database> database;
     QString password;
     QString rolePassword;
-    std::unique_ptr<rfc::test::HostDatabase> hostDatabase;
+    std::unique_ptr<testsupport::HostDatabase> hostDatabase;
     /// The host's session (owned by hostDatabase).
     suitedb::Session *host = nullptr;
     std::unique_ptr<TDataModule_Library> module;

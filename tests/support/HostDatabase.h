@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-namespace rfc::test {
+namespace testsupport {
 
 /// A throwaway password for a database made for one test.
 inline QString throwawayPassword()
@@ -28,7 +28,7 @@ struct HostDatabase
         : database(suitedb::Database::createInMemory()), user(user), password(throwawayPassword())
     {
         database->addUser(user, password, administrator);
-        host = std::make_unique<rfc::host::HostSession>(database, user, password);
+        host = std::make_unique<host::HostSession>(database, user, password);
     }
 
     /// The host's suite session (statements, handle, current company).
@@ -37,7 +37,7 @@ struct HostDatabase
     std::shared_ptr<suitedb::Database> database;
     QString user;
     QString password;
-    std::unique_ptr<rfc::host::HostSession> host;
+    std::unique_ptr<host::HostSession> host;
 };
 
-} // namespace rfc::test
+} // namespace testsupport

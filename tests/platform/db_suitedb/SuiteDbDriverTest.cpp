@@ -47,7 +47,7 @@ protected:
         q.ExecSQL();
     }
 
-    rfc::test::HostDatabase hostDatabase{QStringLiteral("TESTE")};
+    testsupport::HostDatabase hostDatabase{QStringLiteral("TESTE")};
     std::shared_ptr<suitedb::Database> suite;
     std::shared_ptr<db::SuiteDbDriver> driver;
     db::Database first;

@@ -17,7 +17,7 @@ namespace {
 class TF_Teste : public ui::Form
 {
 public:
-    explicit TF_Teste(QWidget *owner = nullptr) : ui::Form(owner)
+    explicit TF_Teste(QWidget *parent = nullptr) : ui::Form(parent)
     {
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("Panel_ToolBar"));
@@ -84,7 +84,7 @@ TEST(Application, CreateFormOwnsTopLevelWindowsAndRunsTheCreationHandler)
 class FailingForm : public TF_Teste
 {
 public:
-    explicit FailingForm(QWidget *owner) : TF_Teste(owner) { failCreate = true; }
+    explicit FailingForm(QWidget *parent) : TF_Teste(parent) { failCreate = true; }
 };
 
 TEST(Application, FailingCreationHandlerDestroysTheWindowAndPropagates)
