@@ -5,6 +5,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
+#include "reports/RFluxoCaixaDrillDown.h"
 #include "session/SharedRoutines.h"
 
 #include <QList>
@@ -481,6 +482,7 @@ RFluxoCaixaReport::RFluxoCaixaReport(const RFluxoCaixaValues *values, QObject *p
     d->report->BeforePrint = [this] { ppReportBeforePrint(d->report); };
     TppBand *h3 = d->report->Groups().first()->HeaderBand();
     h3->BeforePrint = [this, h3] { ppGroupHeaderBand3BeforePrint(h3); };
+    installDrillDown(*this, values);
 }
 
 RFluxoCaixaReport::~RFluxoCaixaReport() = default;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
+#include <optional>
 
 namespace report {
 
@@ -67,6 +69,10 @@ public:
     /// Text as it would print now (data elements read the current row of their pipeline).
     virtual QString Text() const = 0;
     void render(RenderContext &ctx) const override;
+
+protected:
+    /// Index of the row key stored for the text drawn now (engine use); -1 for none.
+    virtual int drawKey(RenderContext &ctx) const;
 };
 
 class TppLabel : public TppCustomText
@@ -89,6 +95,9 @@ public:
     /// The value of the field in the current row (the row being printed while the report runs).
     QVariant FieldValue() const;
     QString Text() const override;
+
+protected:
+    int drawKey(RenderContext &ctx) const override;
 
 private:
     mutable int m_column = -1;
@@ -141,12 +150,20 @@ public:
     {
         m_value = {};
         m_count = 0;
+        m_firstRow.reset();
     }
     void accumulate(const QVariant &v);
+    /// Whether the key fields of the first row of the current scope are known.
+    bool hasFirstRow() const { return m_firstRow.has_value(); }
+    void setFirstRow(const QVariantMap &keys) { m_firstRow = keys; }
+
+protected:
+    int drawKey(RenderContext &ctx) const override;
 
 private:
     Amount m_value;
     qint64 m_count = 0;
+    std::optional<QVariantMap> m_firstRow;
 };
 
 enum TppSystemVarType { vtPrintDateTime, vtDate, vtTime, vtPageNo, vtPageCount, vtPageNoDesc, vtPageSetDesc };
