@@ -342,7 +342,8 @@ void installDrillDown(RFluxoCaixaReport &rep, const RFluxoCaixaValues *values)
                                     QStringLiteral("ORIGEM"),
                                     QStringLiteral("CODIGO_GRUPO_EMPENHO"),
                                     QStringLiteral("DESCRICAO_GRUPO"),
-                                    QStringLiteral("CODIGO_EMPENHO")};
+                                    QStringLiteral("CODIGO_EMPENHO"),
+                                    QStringLiteral("DESCRICAO")};
     rep.ppBDEPipelineSaldo()->KeyFields = {QStringLiteral("QUINZENA"), QStringLiteral("NUMERO_CONTA"),
                                            QStringLiteral("DESCRICAO")};
     rep.ppBDEPipeline()->KeyFields = {QStringLiteral("QUINZENA")};

@@ -251,6 +251,7 @@ void TF_MovimentosValor::Abre(const reports::CashFlowCell &cell, const reports::
         add(cell.row.value(QStringLiteral("DESCRICAO_TIPO")));
         add(cell.row.value(QStringLiteral("ORIGEM")));
         add(cell.row.value(QStringLiteral("DESCRICAO_GRUPO")));
+        add(cell.row.value(QStringLiteral("DESCRICAO")));
         break;
     case L::CommitmentGroup:
         add(cell.row.value(QStringLiteral("DESCRICAO_TIPO")));
