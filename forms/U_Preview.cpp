@@ -221,10 +221,12 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent)
     Zoom1 = menuItem(this, PopupMenu1, "Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     N3 = separator(this, PopupMenu1, "N3");
     Sair1 = menuItem(this, PopupMenu1, "Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
-    N4 = separator(this, PopupMenu1, "N4");
+    // The drill-down item joins the menu for reports that have one (Execute).
+    N4 = new QAction(this);
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setSeparator(true);
     Movimentosdestevalor1 = new QAction(QStringLiteral("Movimentos deste valor"), this);
     Movimentosdestevalor1->setObjectName(QStringLiteral("Movimentosdestevalor1"));
-    PopupMenu1->addAction(Movimentosdestevalor1);
     siLang_F_Preview = new lang::Translator(this);
     siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
     siLang_F_Preview->addCaption(QStringLiteral("Movimentosdestevalor1"),
@@ -241,8 +243,6 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent)
             drills && ppViewer1->viewport()->rect().contains(onViewer) ? ppViewer1->itemAt(onViewer) : -1;
         if (m_menuItem >= 0)
             ppViewer1->setCursorItem(m_menuItem);
-        N4->setVisible(drills);
-        Movimentosdestevalor1->setVisible(drills);
         Movimentosdestevalor1->setEnabled(m_menuItem >= 0);
         PopupMenu1->popup(mapToGlobal(pos));
     });
@@ -281,6 +281,8 @@ TF_Preview::~TF_Preview()
 void TF_Preview::Execute(report::TppReport *Report)
 {
     ppViewer1->setReport(Report);
+    if (Report && Report->OnDrillDown && !PopupMenu1->actions().contains(Movimentosdestevalor1))
+        PopupMenu1->addActions({N4, Movimentosdestevalor1});
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowModal();
 }

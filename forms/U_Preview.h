@@ -56,8 +56,8 @@ public:
     QAction *N3 = nullptr;
     QAction *Sair1 = nullptr;
     QAction *N4 = nullptr;
-    /// "Movimentos deste valor": what lies behind the amount under the pointer (reports with a
-    /// drill-down only).
+    /// "Movimentos deste valor": what lies behind the amount under the pointer. It joins the
+    /// pop-up menu, after the separator N4, when Execute gets a report with a drill-down.
     QAction *Movimentosdestevalor1 = nullptr;
     lang::Translator *siLang_F_Preview = nullptr;
 

@@ -332,6 +332,7 @@ TEST_F(DrillDownTest, PreviewOpensTheListFromDoubleClickEnterAndPopUpMenu)
         QContextMenuEvent off(QContextMenuEvent::Mouse, empty, area->mapToGlobal(empty));
         QApplication::sendEvent(area, &off);
         menuEnabledOffAmount = preview->Movimentosdestevalor1->isEnabled();
+        EXPECT_EQ(preview->PopupMenu1->actions().last(), preview->Movimentosdestevalor1);
         preview->PopupMenu1->close();
         // On the amount: the item opens its list.
         viewer->setCursorItem(typeTotal); // scrolled into view
