@@ -3,7 +3,9 @@
 // the preview opens the list from a double click, from Enter on the keyboard cursor and from its
 // pop-up menu, driven by real events offscreen.
 
+#include "ReadXlsx.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
@@ -13,6 +15,7 @@
 #include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "reports/RFluxoCaixaDrillDown.h"
 #include "reports/RFluxoCaixaReport.h"
 #include "reports/U_MovimentosValor.h"
@@ -22,13 +25,17 @@
 #include "suitedb/Session.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -395,6 +402,11 @@ TEST_F(DrillDownTest, ClosingBalanceShowsItsMakeUpAndBankLinesTheirDay)
     EXPECT_TRUE(makeUp.contains(QStringLiteral("= Soma"))) << makeUp.toStdString();
     EXPECT_TRUE(makeUp.trimmed().endsWith(viewer.itemText(closing))) << makeUp.toStdString();
     EXPECT_EQ(money(list->Total()), viewer.itemText(closing));
+    const QByteArray shots = qgetenv("RFC_DRILL_SHOTS");
+    if (!shots.isEmpty()) {
+        list->show();
+        list->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/drill-saldo-final.png"));
+    }
 
     // A bank line's day: the lines of that account and day; with them the balance at the start of
     // the day becomes the next day's.
@@ -410,6 +422,10 @@ TEST_F(DrillDownTest, ClosingBalanceShowsItsMakeUpAndBankLinesTheirDay)
             next = item;
     }
     ASSERT_GE(next, 0);
+    if (!shots.isEmpty()) {
+        lines->show();
+        lines->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/drill-banco.png"));
+    }
     EXPECT_TRUE(lines->lblDescricao->text().contains(viewer.itemText(next)))
         << lines->lblDescricao->text().toStdString();
 }
@@ -438,6 +454,57 @@ TEST_F(DrillDownTest, CaptionsFollowTheInterfaceLanguage)
             << window->lblDescricao->text().toStdString();
     }
     d->setActiveLanguage(1);
+}
+
+TEST_F(DrillDownTest, ExportarWritesTheListIntoAWorkbook)
+{
+    // The inflows of the first block, through "&Exportar" and its dialog, into a workbook read back.
+    CashFlowCell cell;
+    cell.level = CashFlowCell::Type;
+    cell.row.insert(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Entradas"));
+    TF_MovimentosValor *list = ui::Application::instance()->CreateForm<TF_MovimentosValor>();
+    std::unique_ptr<TF_MovimentosValor> owned(list);
+    list->Abre(cell, reports::statementParameters(values), QString());
+    const int rows = list->Q_Movimentos->RecordCount();
+    ASSERT_GT(rows, 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("movimentos.xlsx"));
+    QStringList boxes;
+    const ui::DialogResponder previous = ui::DialogService::setResponder([&](const ui::DialogRequest &r) {
+        boxes << r.text;
+        return int(ui::mrNo); // do not open the workbook
+    });
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        dialog.stop();
+        w->caminho->setText(path);
+        w->cxComboFormaExportar->setCurrentIndex(0);
+        QTest::mouseClick(w->B_Localiza, Qt::LeftButton);
+        w->Close();
+    });
+    dialog.start(5);
+    list->show();
+    QTest::mouseClick(list->B_Exportar, Qt::LeftButton);
+    ui::DialogService::setResponder(previous);
+
+    ASSERT_TRUE(QFile::exists(path)) << boxes.join(QLatin1Char('|')).toStdString();
+    const QVector<testsupport::XlsxSheet> sheets = testsupport::readXlsx(path);
+    ASSERT_FALSE(sheets.isEmpty());
+    const testsupport::XlsxSheet &sheet = sheets.first();
+    EXPECT_EQ(sheet.rowCount(), rows + 1);
+    int valor = -1;
+    for (int c = 0; c < 12; ++c)
+        if (const auto *title = sheet.cell(0, c); title && title->value.toString() == QStringLiteral("Valor"))
+            valor = c;
+    ASSERT_GE(valor, 0);
+    report::Amount sum;
+    for (int r = 1; r <= rows; ++r)
+        sum += *report::Amount::fromVariant(QString::number(sheet.cell(r, valor)->value.toDouble(), 'f', 2));
+    EXPECT_EQ(money(sum), money(list->Total()));
 }
 
 } // namespace
