@@ -442,8 +442,8 @@ QString workbookSheetName(const QDate &first, const QDate &last)
     return first.toString(format) + QStringLiteral(" a ") + last.toString(format);
 }
 
-void writeReportWorkbook(RFluxoCaixaReport &report, const RFluxoCaixaValues &values,
-                         const WorkbookLayout &layout, const QString &fileName)
+int writeReportWorkbook(RFluxoCaixaReport &report, const RFluxoCaixaValues &values,
+                        const WorkbookLayout &layout, const QString &fileName)
 {
     const QList<Sheet> sheets = plan(readBlocks(report, values), values, layout);
     if (sheets.isEmpty())
@@ -461,6 +461,18 @@ void writeReportWorkbook(RFluxoCaixaReport &report, const RFluxoCaixaValues &val
     for (qsizetype i = 0; i < sheets.size(); ++i)
         writeSheet(book, int(i), sheets[i], values);
     book.Write();
+    return int(sheets.size());
+}
+
+RFluxoCaixaPlanilha::RFluxoCaixaPlanilha(RFluxoCaixaReport &report, const RFluxoCaixaValues &values,
+                                         int layoutIndex, bool valoresPorData)
+    : m_report(report), m_values(values), m_layoutIndex(layoutIndex), m_valoresPorData(valoresPorData)
+{
+}
+
+int RFluxoCaixaPlanilha::WriteWorkbook(const QString &fileName, bool wholePeriod)
+{
+    return writeReportWorkbook(m_report, m_values, {m_layoutIndex, m_valoresPorData, wholePeriod}, fileName);
 }
 
 } // namespace reports

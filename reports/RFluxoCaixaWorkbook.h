@@ -2,6 +2,8 @@
 // The cash-flow report's grid as a workbook: the rows the report prints, in its order and with its
 // captions, its sums as formulas, under the report's title, companies, period and base date.
 
+#include "forms/ReportWorkbook.h"
+
 #include <QDate>
 #include <QString>
 
@@ -30,8 +32,26 @@ struct WorkbookLayout
 /// formulas over the cells they add up, stored with their exact value; the rows above the grid
 /// and its first column stay in view. The file is written beside the target and replaces it only
 /// when complete; a failure throws (xlsx::XlsxError for the writer) and leaves the old file.
-void writeReportWorkbook(RFluxoCaixaReport &report, const RFluxoCaixaValues &values,
-                         const WorkbookLayout &layout, const QString &fileName);
+/// Returns the number of sheets.
+int writeReportWorkbook(RFluxoCaixaReport &report, const RFluxoCaixaValues &values,
+                        const WorkbookLayout &layout, const QString &fileName);
+
+/// "Planilha do relatório" of the report window's "Exportar": the grid of the report as it has
+/// just been opened and laid out.
+class RFluxoCaixaPlanilha : public TReportWorkbook
+{
+public:
+    /// `report` and `values` must outlive it.
+    RFluxoCaixaPlanilha(RFluxoCaixaReport &report, const RFluxoCaixaValues &values, int layoutIndex,
+                        bool valoresPorData);
+    int WriteWorkbook(const QString &fileName, bool wholePeriod) override;
+
+private:
+    RFluxoCaixaReport &m_report;
+    const RFluxoCaixaValues &m_values;
+    int m_layoutIndex;
+    bool m_valoresPorData;
+};
 
 /// The sheet name of the days `first` to `last`: "01-03-2026 a 15-03-2026".
 QString workbookSheetName(const QDate &first, const QDate &last);
