@@ -353,40 +353,49 @@ TEST_F(RFluxoCaixaWorkbookTest, OneSheetForThePeriodHoldsEveryDayOfTheBlocks)
 }
 
 // LibreOffice, opening the workbook with every stored formula value spoiled and recalculating,
-// gives back every value the workbook stored.
+// gives back every value the workbook stored: "Analítico" by blocks and "Sintético" as one sheet.
 TEST_F(RFluxoCaixaWorkbookTest, LibreOfficeRecalculatesTheSameValues)
 {
-    const LayoutCase c = kLayouts[0];
-    reports::RFluxoCaixaReport r(&values);
-    prepare(r, c);
-    const QString xlsx = writeWorkbook(r, c, false, "recalc.xlsx");
-    QProcess recalc;
-    recalc.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(RFC_RECALC_XLSX_SCRIPT), xlsx, dir.filePath(QStringLiteral("lo"))});
-    ASSERT_TRUE(recalc.waitForFinished(600000));
-    if (recalc.exitCode() == 77)
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    ASSERT_EQ(recalc.exitCode(), 0) << recalc.readAllStandardError().toStdString();
+    const struct
+    {
+        LayoutCase layout;
+        bool wholePeriod;
+        int fewestFormulas;
+    } cases[] = {{kLayouts[0], false, 500}, {kLayouts[1], true, 300}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        reports::RFluxoCaixaReport r(&values);
+        prepare(r, c.layout);
+        const QString name = QLatin1String(c.layout.name);
+        const QString xlsx =
+            writeWorkbook(r, c.layout, c.wholePeriod, QStringLiteral("recalc_%1.xlsx").arg(name));
+        const QString out = dir.filePath(QStringLiteral("lo_") + name);
+        QProcess recalc;
+        recalc.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(RFC_RECALC_XLSX_SCRIPT), xlsx, out});
+        ASSERT_TRUE(recalc.waitForFinished(600000));
+        if (recalc.exitCode() == 77)
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        ASSERT_EQ(recalc.exitCode(), 0) << recalc.readAllStandardError().toStdString();
 
-    const QVector<XlsxSheet> ours = testsupport::readXlsx(xlsx);
-    const QVector<XlsxSheet> theirs =
-        testsupport::readXlsx(dir.filePath(QStringLiteral("lo/recalculated.xlsx")));
-    ASSERT_EQ(theirs.size(), ours.size());
-    int formulas = 0;
-    for (int i = 0; i < ours.size(); ++i) {
-        EXPECT_EQ(theirs[i].name, ours[i].name);
-        for (auto it = ours[i].cells.cbegin(); it != ours[i].cells.cend(); ++it) {
-            if (it.value().formula.isEmpty())
-                continue;
-            ++formulas;
-            const XlsxCell *recalculated = theirs[i].cell(it.key().first, it.key().second);
-            ASSERT_NE(recalculated, nullptr) << it.value().formula.toStdString();
-            EXPECT_EQ(cents(recalculated->value.toDouble()), cents(it.value().value.toDouble()))
-                << ours[i].name.toStdString() << " row " << it.key().first + 1 << ": "
-                << it.value().formula.toStdString();
+        const QVector<XlsxSheet> ours = testsupport::readXlsx(xlsx);
+        const QVector<XlsxSheet> theirs = testsupport::readXlsx(out + QStringLiteral("/recalculated.xlsx"));
+        ASSERT_EQ(theirs.size(), ours.size());
+        int formulas = 0;
+        for (int i = 0; i < ours.size(); ++i) {
+            EXPECT_EQ(theirs[i].name, ours[i].name);
+            for (auto it = ours[i].cells.cbegin(); it != ours[i].cells.cend(); ++it) {
+                if (it.value().formula.isEmpty())
+                    continue;
+                ++formulas;
+                const XlsxCell *recalculated = theirs[i].cell(it.key().first, it.key().second);
+                ASSERT_NE(recalculated, nullptr) << it.value().formula.toStdString();
+                EXPECT_EQ(cents(recalculated->value.toDouble()), cents(it.value().value.toDouble()))
+                    << ours[i].name.toStdString() << " row " << it.key().first + 1 << ": "
+                    << it.value().formula.toStdString();
+            }
         }
+        EXPECT_GT(formulas, c.fewestFormulas);
     }
-    EXPECT_GT(formulas, 500);
 }
 
 } // namespace
