@@ -347,6 +347,13 @@ void installDrillDown(RFluxoCaixaReport &rep, const RFluxoCaixaValues *values)
     rep.ppBDEPipelineSaldo()->KeyFields = {QStringLiteral("QUINZENA"), QStringLiteral("NUMERO_CONTA"),
                                            QStringLiteral("DESCRICAO")};
     rep.ppBDEPipeline()->KeyFields = {QStringLiteral("QUINZENA")};
+    // Only the amounts of day and total columns keep keys: descriptions and dates are nothing to open.
+    for (report::TppCustomText *t : rep.findChildren<report::TppCustomText *>()) {
+        report::DrawKey probe;
+        probe.element = t->objectName();
+        probe.row.insert(QStringLiteral("QUINZENA"), 0);
+        t->KeepsKey = cashFlowCell(probe).has_value();
+    }
     report::TppReport *ppReport = rep.ppReport();
     ppReport->OnDrillDown = [values](const report::DrawKey &key, const QString &text) {
         const std::optional<CashFlowCell> cell = cashFlowCell(key);

@@ -174,7 +174,7 @@ QString TppDBText::Text() const
 
 int TppDBText::drawKey(RenderContext &ctx) const
 {
-    DataPipeline *p = keyedPipeline(*this, Pipeline);
+    DataPipeline *p = KeepsKey ? keyedPipeline(*this, Pipeline) : nullptr;
     const RowSnapshot *row = p ? currentRow(p) : nullptr;
     if (!row)
         return -1;
@@ -249,7 +249,7 @@ void TppDBCalc::accumulate(const QVariant &v)
 
 int TppDBCalc::drawKey(RenderContext &ctx) const
 {
-    DataPipeline *p = keyedPipeline(*this, Pipeline);
+    DataPipeline *p = KeepsKey ? keyedPipeline(*this, Pipeline) : nullptr;
     const RowSnapshot *row = p ? currentRow(p) : nullptr;
     if (!row)
         return -1;

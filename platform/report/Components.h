@@ -66,6 +66,9 @@ public:
     /// A single-line text wider than its box is drawn in a smaller font until it fits, so that it
     /// is never cut and never runs over its neighbour.
     bool ShrinkToFit = false;
+    /// Whether a data text or sum keeps its row key when its pipeline names key fields (texts that
+    /// are no amount to look behind can be left out).
+    bool KeepsKey = true;
     /// Text as it would print now (data elements read the current row of their pipeline).
     virtual QString Text() const = 0;
     void render(RenderContext &ctx) const override;

@@ -148,8 +148,10 @@ protected:
                 if (!key)
                     continue;
                 const std::optional<CashFlowCell> cell = reports::cashFlowCell(*key);
-                if (!cell)
+                if (!cell) {
+                    ADD_FAILURE() << "a keyed text that is no amount: " << keyText(*key).toStdString();
                     continue;
+                }
                 if (!cell->isMovement() && cell->level != CashFlowCell::ClosingBalance) {
                     ++out.cells[cell->level];
                     continue;

@@ -89,6 +89,12 @@ TEST_F(DrawKeyFixture, DataTextsCarryTheirRowAndSumsTheFirstAndClosingRowOfTheir
     // Labels have no row; a pipeline without key fields gives no keys at all.
     for (int item : viewer.keyedItems())
         EXPECT_NE(viewer.itemText(item), QStringLiteral("valor"));
+    // A text told not to keep its key has none.
+    report.Find<TppDBText>(QStringLiteral("ppValor1"))->KeepsKey = false;
+    run({QStringLiteral("SEQ")});
+    EXPECT_EQ(keyOf(QStringLiteral("ppValor1")), nullptr);
+    EXPECT_NE(keyOf(QStringLiteral("ppValor2")), nullptr);
+    report.Find<TppDBText>(QStringLiteral("ppValor1"))->KeepsKey = true;
     run({});
     EXPECT_TRUE(viewer.keyedItems().isEmpty());
     EXPECT_TRUE(report.Pages().keys.isEmpty());
