@@ -327,6 +327,9 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     const QString file = dir.filePath(QStringLiteral("analitico.pdf"));
     Answers answers;
     int pages = 0;
+    // The block header is printed again on each page of its block; the balances are read once.
+    suitedb::StatementWatch saldoRuns(reports::qSaldoSql());
+    suitedb::StatementWatch saldoFinalRuns(reports::qSaldoFinalSql());
     {
         auto watcher = answers.watch();
         pages = runToPdf(w, file);
@@ -334,6 +337,8 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     ASSERT_GT(pages, 0) << answers.boxes.join(QLatin1Char('|')).toStdString()
                         << answers.errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pdfinfoPages(file), pages);
+    const int balanceRuns = saldoRuns.count();
+    const int closingRuns = saldoFinalRuns.count();
 
     // The test's own sums of the statements' rows, on the host's session.
     reports::ReportParameters p;
@@ -429,6 +434,9 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
             EXPECT_NEAR(fin[k], bank[k] + movementsOfBlock[k], 0.005) << "block " << q << " day " << k + 1;
     }
     ASSERT_FALSE(expected.isEmpty());
+    ASSERT_GT(pages, blocks.size()) << "a block runs on over more than one page";
+    EXPECT_EQ(balanceRuns, blocks.size()) << "Q_Saldo once per block";
+    EXPECT_EQ(closingRuns, blocks.size()) << "Q_SaldoFinal once per block";
 
     // Read the pages back: every expected line, in order, with all 16 cells.
     const QList<pdfwords::Page> read = pdfwords::read(file);
