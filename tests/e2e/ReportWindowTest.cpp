@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <cmath>
@@ -257,6 +258,43 @@ TEST_P(ExibeClock, ModalShowComparesTheClocks)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExibeClock, ::testing::ValuesIn(clockCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// 3 h 1 s is more than three hours, so it warns either way. The clocks are compared at whole
+// seconds and a second may tick by during the server query; the window then judges by the
+// workstation reading that favours it (so that exactly three hours always passes), and 3 h 1 s
+// cannot be told from a fraction over three hours. The rule is checked on calls that stay within
+// one second of the workstation clock, where the readings leave no doubt.
+class ExibeClockOneSecondOver : public ReportHost, public ::testing::WithParamInterface<qint64>
+{
+};
+
+TEST_P(ExibeClockOneSecondOver, ModalShowWarns)
+{
+    loadAndSync();
+    database->setClockOffsetSeconds(GetParam());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Start just after a second begins, so that the whole call ends within it.
+        QThread::msleep(1002 - QDateTime::currentMSecsSinceEpoch() % 1000);
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        Answers answers;
+        {
+            auto watcher = answers.watch();
+            library->Ex_RFluxoCaixaDiarioRealizado(true);
+        }
+        QApplication::processEvents();
+        if (QDateTime::currentMSecsSinceEpoch() / 1000 != second)
+            continue;
+        EXPECT_EQ(answers.windowsShown, 0);
+        EXPECT_EQ(answers.boxes, QStringList{kClockWarning});
+        EXPECT_EQ(reportWindow(), nullptr) << "the refused window is gone";
+        library->LibExit();
+        return;
+    }
+    GTEST_SKIP() << "no call to Ex_RFluxoCaixaDiarioRealizado stayed within one second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExibeClockOneSecondOver, ::testing::Values(3 * 3600 + 1, -3 * 3600 - 1),
+                         [](const auto &info) { return std::string(info.param > 0 ? "Ahead" : "Behind"); });
 
 TEST_F(ReportHost, FailedOwnLogInBeforeDBSyncReachesTheHostAndLeavesNoWindow)
 {
