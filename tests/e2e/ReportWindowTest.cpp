@@ -3,6 +3,7 @@
 // its invokable, checked against the test's own sums of the statements' rows.
 
 #include "PdfWords.h"
+#include "ReportGrid.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "reports/ReportStatements.h"
@@ -38,6 +39,9 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
+
+using reportgrid::cellsOf;
+using reportgrid::money;
 
 const QString kWindow = QStringLiteral("F_RFluxoCaixaDiarioRealizado");
 const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
@@ -98,16 +102,6 @@ struct Answers
         });
     }
 };
-
-// Brazilian amount as the report prints it: "#,0.00;(#,0.00)", blank for zero.
-QString money(double v)
-{
-    if (std::fabs(v) < 0.005)
-        return {};
-    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const QString s = br.toString(std::fabs(v), 'f', 2);
-    return v < 0 ? QLatin1Char('(') + s + QLatin1Char(')') : s;
-}
 
 using Sums = std::array<double, 16>; // 15 days and the total
 
@@ -322,28 +316,6 @@ TEST_F(ReportHost, EnglishToolBarPortugueseWindow)
     for (const char *caption : {"Empresa Local", "Empresa", "Espécie", "Período", "Data Base", "Formato"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
     library->LibExit();
-}
-
-// The column grid of the landscape page (millimetres from the sheet's left edge).
-std::pair<double, double> column(int c) // 0 description, 1..15 days, 16 total
-{
-    const double left = 18, width = 267;
-    if (c == 0)
-        return {left - 1, left + 45.6};
-    if (c == 16)
-        return {left + width - 16.8, left + width + 1};
-    const double x = left + 48.3 + 13.5 * (c - 1);
-    return {x - 0.4, x + 12.7 + 0.4};
-}
-
-QStringList cellsOf(const pdfwords::Line &line)
-{
-    QStringList cells;
-    for (int c = 1; c <= 16; ++c) {
-        const auto [l, r] = column(c);
-        cells << line.cell(l, r);
-    }
-    return cells;
 }
 
 QStringList texts(const Sums &s)
