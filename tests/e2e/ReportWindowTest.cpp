@@ -32,6 +32,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -486,6 +487,50 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     }
     EXPECT_EQ(headers, expectedHeaders);
     EXPECT_EQ(finals, blocks.size());
+    library->LibExit();
+}
+
+// The pages are written to a private temporary file first; the report itself gets the mode a new
+// file gets under the process's umask, or keeps the mode of the file it replaces. Mode bits, not
+// access, are checked: the tests may run as root.
+TEST_F(ReportHost, WrittenPdfHasTheModeOfANewFileOrOfTheFileItReplaces)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t umask;
+        int existingMode; // -1: no file there before
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new file, umask 022", 022, -1, 0644},    {"new file, umask 002", 002, -1, 0664},
+        {"new file, umask 027", 027, -1, 0640},    {"replaces a 0604 file", 022, 0604, 0604},
+        {"replaces a 0660 file", 077, 0660, 0660},
+    };
+    loadAndSync();
+    QWidget *w = openWindow(QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"),
+                            QStringLiteral("15/03/2026"), 1, true);
+    ASSERT_NE(w, nullptr);
+    const mode_t previous = ::umask(022);
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QStringLiteral("mode-%1.pdf").arg(++n));
+        if (c.existingMode >= 0) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older report");
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
+        }
+        ::umask(c.umask);
+        const int pages = runToPdf(w, file);
+        ::umask(022);
+        EXPECT_GT(pages, 0) << c.name;
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name << ": mode " << std::oct << (st.st_mode & 07777);
+    }
+    ::umask(previous);
     library->LibExit();
 }
 
