@@ -48,6 +48,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -64,6 +65,15 @@ qint64 median(QList<qint64> v)
 double ms(qint64 ns)
 {
     return ns / 1e6;
+}
+
+// CPU time of the process so far: on a busy machine the wall-clock figures also hold the time
+// spent waiting for a processor.
+qint64 cpuNs()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // A value of /proc/self/status in kilobytes ("VmHWM", "VmRSS").
@@ -129,7 +139,7 @@ private:
 
 struct WindowRun
 {
-    qint64 firstPage = -1, whole = -1;
+    qint64 firstPage = -1, whole = -1, wholeCpu = -1;
     int pages = 0, blocksAtFirstPage = -1, blocks = 0;
     qint64 displayListBytes = 0, drawnPageBytes = 0;
 };
@@ -208,9 +218,11 @@ public:
         poll.start(1);
 
         m_failures.clear();
+        const qint64 cpuStart = cpuNs();
         clock.start();
         QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
         poll.stop();
+        r.wholeCpu = cpuNs() - cpuStart;
         if (!m_failures.isEmpty() || paints.lastPage < 0) {
             std::fprintf(stderr, "bench_report_window: the run did not complete: %s\n",
                          qPrintable(m_failures.join(QStringLiteral(" | "))));
@@ -233,7 +245,7 @@ private:
 };
 
 /// The statements alone, on a new log-in, as the report runs them for the same parameters.
-qint64 baselineRun(const std::shared_ptr<suitedb::Database> &suite, int *rows)
+qint64 baselineRun(const std::shared_ptr<suitedb::Database> &suite, int *rows, qint64 *cpu)
 {
     host::HostSession host(suite, QString(), QString());
     host.prepareForSuite(1);
@@ -246,6 +258,7 @@ qint64 baselineRun(const std::shared_ptr<suitedb::Database> &suite, int *rows)
     p.empresaLocal = 0;
     p.especie = QStringLiteral("0");
 
+    const qint64 cpuStart = cpuNs();
     QElapsedTimer clock;
     clock.start();
     s.execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = :Chave"),
@@ -267,6 +280,7 @@ qint64 baselineRun(const std::shared_ptr<suitedb::Database> &suite, int *rows)
         n += int(s.execute(reports::qSaldoFinalSql(), reports::saldoFinalParams(p, q)).rows.size());
     }
     const qint64 elapsed = clock.nsecsElapsed();
+    *cpu = cpuNs() - cpuStart;
     *rows = n;
     return elapsed;
 }
@@ -301,21 +315,25 @@ int main(int argc, char **argv)
 
     Library library(suite);
     resetPeak();
-    QList<qint64> first, whole, base;
+    QList<qint64> first, whole, base, wholeCpu, baseCpu;
     WindowRun last;
     int baselineRows = 0;
     for (int i = 0; i < runs; ++i) {
         last = library.run();
         first << last.firstPage;
         whole << last.whole;
-        base << baselineRun(suite, &baselineRows);
+        wholeCpu << last.wholeCpu;
+        qint64 cpu = 0;
+        base << baselineRun(suite, &baselineRows, &cpu);
+        baseCpu << cpu;
     }
     const qint64 peakKb = statusKb("VmHWM");
 
     std::printf("first_page_ms %.1f (statements of %d of %d blocks had run)\n", ms(median(first)),
                 last.blocksAtFirstPage, last.blocks);
-    std::printf("whole_ms %.1f\n", ms(median(whole)));
-    std::printf("baseline_ms %.1f (%d rows)\n", ms(median(base)), baselineRows);
+    std::printf("whole_ms %.1f (cpu %.1f)\n", ms(median(whole)), ms(median(wholeCpu)));
+    std::printf("baseline_ms %.1f (cpu %.1f; %d rows)\n", ms(median(base)), ms(median(baseCpu)),
+                baselineRows);
     std::printf("pages %d\n", last.pages);
     std::printf("cached_pages_mb %.1f (display lists %.1f, drawn pages kept by the viewer %.1f)\n",
                 (last.displayListBytes + last.drawnPageBytes) / 1048576.0, last.displayListBytes / 1048576.0,
