@@ -72,6 +72,8 @@ struct RFluxoCaixaReport::Private
     TppLabel *lbData[kDays] = {};
     TppBand *groupHeader7 = nullptr, *detail = nullptr;
     TppDBText *ppDBText27 = nullptr;
+    // Parameters of the block whose balance statements are open in the current run (empty: none).
+    StatementParams balancesOpenFor;
 
     // Elements tied to the right margin: Left = printable width - fromRight - Width.
     struct RightEdge
@@ -589,6 +591,8 @@ void RFluxoCaixaReport::ppReportBeforePrint(QObject *Sender)
         }
     }
     d->usuario->Caption = QStringLiteral("Usuário: ") + UsuarioBanco();
+    // Every run reads the balances afresh.
+    d->balancesOpenFor.clear();
 }
 
 void RFluxoCaixaReport::ppGroupHeaderBand3BeforePrint(QObject *Sender)
@@ -603,12 +607,19 @@ void RFluxoCaixaReport::ppGroupHeaderBand3BeforePrint(QObject *Sender)
         d->lbData[k - 1]->Caption = s.addDays(15 * q + (k - 1)).toString(mask);
 
     const ReportParameters p = statementParameters(v);
+    // The header is printed again on every page its block runs on; the block's balances are the
+    // same there, so its statements run once per block, not once per page.
+    const StatementParams key = saldoFinalParams(p, q);
+    if (key == d->balancesOpenFor && d->saldo->Active() && d->saldoFinal->Active())
+        return;
+    d->balancesOpenFor.clear();
     d->saldo->Close();
     bindParams(*d->saldo, saldoParams(p, q));
     d->saldo->Open();
     d->saldoFinal->Close();
-    bindParams(*d->saldoFinal, saldoFinalParams(p, q));
+    bindParams(*d->saldoFinal, key);
     d->saldoFinal->Open();
+    d->balancesOpenFor = key;
 }
 
 } // namespace reports

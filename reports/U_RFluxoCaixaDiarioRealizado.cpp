@@ -543,14 +543,18 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     if (pages <= 0)
         return 0;
     // The temporary file was made private; the report gets the permissions of the file it replaces,
-    // or those a new file gets.
-    if (target.exists()) {
-        partial.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    // or those a new file gets. (The pages reached the temporary path through a file that replaced
+    // it, so its mode is set through the path.)
+    struct stat replaced = {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0) {
+        mode = replaced.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~mask);
+        mode = 0666 & ~mask;
     }
+    ::chmod(QFile::encodeName(partial.fileName()).constData(), mode);
     // rename() replaces the target in one step: a reader sees the old file or the whole new one.
     if (std::rename(QFile::encodeName(partial.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
