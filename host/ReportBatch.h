@@ -23,10 +23,12 @@ struct BatchRequest
     bool byDate = false;         ///< check " Visualiza Valores por Data"
     QString pdf;                 ///< absolute path of the PDF to write
     bool print = false;          ///< press "&Imprime" instead and accept the print dialog
+    bool balanceCheck = false;   ///< check "Conferência de saldos"
+    bool balanceChart = false;   ///< check "Gráfico do saldo"
 };
 
-/// Adds --from, --to, --base, --companies, --local-company, --kind, --layout, --by-date, --pdf and
-/// --print to the parser.
+/// Adds --from, --to, --base, --companies, --local-company, --kind, --layout, --by-date, --pdf,
+/// --print, --conferencia and --grafico to the parser.
 void addBatchOptions(QCommandLineParser &parser);
 /// Reads them; on a value that cannot be used returns nothing and sets `error`.
 std::optional<BatchRequest> readBatchOptions(const QCommandLineParser &parser, QString *error);

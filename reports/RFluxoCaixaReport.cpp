@@ -5,6 +5,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
+#include "reports/RFluxoCaixaOptions.h"
 #include "session/SharedRoutines.h"
 
 #include <QList>
@@ -72,6 +73,7 @@ struct RFluxoCaixaReport::Private
     TppLabel *lbData[kDays] = {};
     TppBand *groupHeader7 = nullptr, *detail = nullptr;
     TppDBText *ppDBText27 = nullptr;
+    RFluxoCaixaOptions *options = nullptr;
 
     // Elements tied to the right margin: Left = printable width - fromRight - Width.
     struct RightEdge
@@ -478,7 +480,11 @@ RFluxoCaixaReport::RFluxoCaixaReport(const RFluxoCaixaValues *values, QObject *p
 {
     d->values = values;
     d->build(this);
-    d->report->BeforePrint = [this] { ppReportBeforePrint(d->report); };
+    d->options = new RFluxoCaixaOptions(this, values);
+    d->report->BeforePrint = [this] {
+        ppReportBeforePrint(d->report);
+        d->options->prepare();
+    };
     TppBand *h3 = d->report->Groups().first()->HeaderBand();
     h3->BeforePrint = [this, h3] { ppGroupHeaderBand3BeforePrint(h3); };
 }
@@ -500,6 +506,10 @@ db::Query *RFluxoCaixaReport::Q_Saldo() const
 db::Query *RFluxoCaixaReport::Q_SaldoFinal() const
 {
     return d->saldoFinal;
+}
+RFluxoCaixaOptions *RFluxoCaixaReport::options() const
+{
+    return d->options;
 }
 QueryPipeline *RFluxoCaixaReport::ppRelatorio() const
 {
@@ -557,6 +567,7 @@ void RFluxoCaixaReport::applyLayout(int layoutIndex, bool valoresPorData)
     if (!analitico && !valoresPorData)
         d->report->PrinterSetup.Orientation = poPortrait;
     placeRightEdge();
+    d->options->apply(valoresPorData);
 }
 
 void RFluxoCaixaReport::placeRightEdge()
@@ -609,6 +620,7 @@ void RFluxoCaixaReport::ppGroupHeaderBand3BeforePrint(QObject *Sender)
     d->saldoFinal->Close();
     bindParams(*d->saldoFinal, saldoFinalParams(p, q));
     d->saldoFinal->Open();
+    d->options->blockHeader(q);
 }
 
 } // namespace reports
