@@ -234,7 +234,8 @@ void TppDailyChart::render(RenderContext &ctx) const
     if (n == 0)
         return;
     const double slot = plotW / n;
-    const double barW = std::max(0.05, slot * 0.7);
+    // Bars narrow with the days, and stay bars when there are only a few days.
+    const double barW = std::clamp(slot * 0.7, 0.05, 12.0);
     for (int i = 0; i < n; ++i) {
         const double cx = plotL + slot * (i + 0.5);
         if (Points[i].up > 0)
@@ -245,6 +246,10 @@ void TppDailyChart::render(RenderContext &ctx) const
     for (int i = 1; i < n; ++i)
         p.line(plotL + slot * (i - 0.5), yLeft(Points[i - 1].line), plotL + slot * (i + 0.5),
                yLeft(Points[i].line), LineColor, 1.2);
+    // One day has no segment: its value is a short stroke across its bar.
+    if (n == 1)
+        p.line(plotL + slot / 2 - barW, yLeft(Points[0].line), plotL + slot / 2 + barW, yLeft(Points[0].line),
+               LineColor, 1.2);
     // Points of the line where days are wide enough to tell apart (and the only point of one day).
     if (slot >= 2.0 || n == 1) {
         const double m = std::min(1.2, slot * 0.4);
