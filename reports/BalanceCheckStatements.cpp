@@ -62,7 +62,7 @@ select m.data,
        ) k
  where m.data between :data_inicial and :data_final
    and m.data <= :data_base
-   and c.sequencial_conta_corrente = m.sequencial_conta_corrente
+   and c.sequencial_conta_corrente (+) = m.sequencial_conta_corrente
    and h.codigo_historico_bancario = m.codigo_historico
    and t.codigo_especie_movimento = m.codigo_especie_movimento
    and l.sequencial_conta_corrente (+) = m.sequencial_conta_corrente

@@ -276,7 +276,8 @@ void RFluxoCaixaOptions::apply(bool valoresPorData)
     d->list->Visible = check;
     d->list->Width = width;
     d->list->Report()->Find<TppShape>(QStringLiteral("ppShapeConferencia"))->Width = width;
-    d->listTitle->Caption = d->text("ppLabelConferencia", QStringLiteral("Conferência de saldos"));
+    d->listTitle->Caption =
+        d->text("ppLabelConferencia", QStringLiteral("Conferência de saldos: diferenças não classificadas"));
     d->listTitle->Width = width - 2;
     static const char *const kCaptions[] = {"Data",           "Conta",        "Documento", "Histórico",
                                             "Valor no banco", "Classificado", "Diferença", "Motivo"};

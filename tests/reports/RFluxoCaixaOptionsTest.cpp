@@ -61,7 +61,10 @@ Fixture classifiedFixture()
     f.accounts = {
         {1, 1, 1, QStringLiteral("12345"), QStringLiteral("6"), QStringLiteral("Conta Movimento"),
          std::nullopt, 1000.0},
-        {2, 1, 1, QStringLiteral("777"), QString(), QStringLiteral("Conta Aplicação"), std::nullopt, 5000.0}};
+        {2, 1, 1, QStringLiteral("777"), QString(), QStringLiteral("Conta Aplicação"), std::nullopt, 5000.0},
+        // Outside the cash flow: not among the report's balances.
+        {3, 1, 1, QStringLiteral("555"), QString(), QStringLiteral("Conta Garantia"), std::nullopt, 0.0,
+         QStringLiteral("S"), 0}};
     const QString C = QStringLiteral("1"), D = QStringLiteral("2");
     f.lines = {
         {1, 1, 1, 101, C, 101, d(1), 1500.00},  {2, 1, 1, 201, D, 201, d(1), 1234.56},
@@ -223,12 +226,21 @@ TEST_F(RFluxoCaixaOptionsTest, OneUnclassifiedBankLineGivesItsAmountOnItsDayAndI
         const char *name;
         Code empenho;
         qint64 historico;
+        qint64 conta;
         const char *reason;
+        const char *cell;    // the day's difference as printed
+        const char *account; // the account as the list names it
+        const char *amounts; // bank amount, classified part and difference as the list prints them
+        qint64 micros;
     };
-    // A payment out of account 12345-6 on 08/03 that the report leaves out, for each reason.
+    // A payment of 77,77 on 08/03 that the balances and the report's cells do not both hold.
     const Case cases[] = {
-        {"without commitment", std::nullopt, 201, "Sem empenho"},
-        {"commitment outside the cash flow", 301, 301, "Empenho fora do fluxo de caixa"},
+        {"without commitment", std::nullopt, 201, 1, "Sem empenho", "(77,77)", "12345-6 Conta Movimento",
+         "(77,77) (77,77)", -77770000},
+        {"commitment outside the cash flow", 301, 301, 1, "Empenho fora do fluxo de caixa", "(77,77)",
+         "12345-6 Conta Movimento", "(77,77) (77,77)", -77770000},
+        {"classified on an account outside the cash flow", 201, 201, 3, "Conta fora do fluxo de caixa",
+         "77,77", "555 Conta Garantia", "(77,77) 77,77", 77770000},
     };
     bool first = true;
     for (const Case &c : cases) {
@@ -240,20 +252,20 @@ TEST_F(RFluxoCaixaOptionsTest, OneUnclassifiedBankLineGivesItsAmountOnItsDayAndI
         first = false;
         Fixture f = classifiedFixture();
         f.lines.append(
-            {99, 1, 1, c.historico, QStringLiteral("2"), c.empenho, d(7), 77.77, QStringLiteral("B")});
+            {99, c.conta, 1, c.historico, QStringLiteral("2"), c.empenho, d(7), 77.77, QStringLiteral("B")});
         load(f);
         values.ConferenciaSaldos = true;
         reports::RFluxoCaixaReport r(&values);
         const QList<pdfwords::Page> pages =
-            run(r, QStringLiteral("unclassified-%1.pdf").arg(c.empenho ? 1 : 0));
+            run(r, QStringLiteral("unclassified-%1.pdf").arg(QString::fromLatin1(c.name).replace(' ', '-')));
 
         const QList<ReadLine> check = linesStartingWith(pages, QStringLiteral("Diferença não classificada"));
         ASSERT_GE(check.size(), 1);
         const QStringList got = cells(check[0].line);
         for (int k = 0; k < 15; ++k)
-            EXPECT_EQ(got[k], k == 7 ? QStringLiteral("(77,77)") : QStringLiteral("0,00"))
+            EXPECT_EQ(got[k], k == 7 ? QString::fromLatin1(c.cell) : QStringLiteral("0,00"))
                 << "day column " << k + 1;
-        EXPECT_EQ(got[15], QStringLiteral("(77,77)"));
+        EXPECT_EQ(got[15], QString::fromLatin1(c.cell));
 
         // On the page the difference is red, in the day's cell and the block's total; nothing else is.
         const report::PageSet &set = r.ppReport()->Pages();
@@ -268,30 +280,30 @@ TEST_F(RFluxoCaixaOptionsTest, OneUnclassifiedBankLineGivesItsAmountOnItsDayAndI
                 else if (it.text == QLatin1String("0,00"))
                     ++zeros;
             }
-        EXPECT_EQ(red, QStringList({QStringLiteral("(77,77)"), QStringLiteral("(77,77)")}));
+        EXPECT_EQ(red, QStringList({QString::fromLatin1(c.cell), QString::fromLatin1(c.cell)}));
         EXPECT_EQ(zeros, 14 + 15 + 1 + 1 + 1) << "the other checked days and the totals of blocks 1 and 2";
 
         const QMap<QDate, report::Amount> diffs = r.options()->differences();
         for (auto it = diffs.cbegin(); it != diffs.cend(); ++it)
-            EXPECT_EQ(it.value().micros, it.key() == S.addDays(7) ? -77770000 : 0)
+            EXPECT_EQ(it.value().micros, it.key() == S.addDays(7) ? c.micros : 0)
                 << it.key().toString(Qt::ISODate).toStdString();
 
         // The closing list: the day, then the bank line behind it with the account and the reason.
         const QList<ReadLine> day =
             linesStartingWith(pages, QStringLiteral("08/03/2026 Diferença não classificada do dia"));
         ASSERT_EQ(day.size(), 1);
-        EXPECT_TRUE(day[0].line.text().endsWith(QLatin1String("(77,77)")))
-            << day[0].line.text().toStdString();
+        EXPECT_TRUE(day[0].line.text().endsWith(QLatin1String(c.cell))) << day[0].line.text().toStdString();
         // The account's line in the closing list (the bank area of each block names it too).
-        const QList<ReadLine> line = linesStartingWith(pages, QStringLiteral("12345-6 Conta Movimento"));
+        const QList<ReadLine> line = linesStartingWith(pages, QString::fromUtf8(c.account));
         QStringList named;
         for (const ReadLine &l : line)
             if (l.line.text().contains(QLatin1String(c.reason)))
                 named << l.line.text();
         ASSERT_EQ(named.size(), 1);
-        EXPECT_EQ(named[0], QStringLiteral("12345-6 Conta Movimento DOC99 Histórico %1 (77,77) (77,77) %2")
+        EXPECT_EQ(named[0], QStringLiteral("%1 DOC99 Histórico %2 %3 %4")
+                                .arg(QString::fromUtf8(c.account))
                                 .arg(c.historico)
-                                .arg(QLatin1String(c.reason)));
+                                .arg(QLatin1String(c.amounts), QLatin1String(c.reason)));
         ASSERT_EQ(r.options()->bankLines().size(), 1);
         EXPECT_EQ(r.options()->bankLines()[0].sequence, 99);
     }
