@@ -10,6 +10,7 @@
 #include "platform/lang/Dispatcher.h"
 #include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -622,7 +623,34 @@ TEST_F(ReportWindowTest, BalanceOptionsStartOffStateTheirRuleFollowTheLanguageAn
     window->cbConferenciaSaldos->setChecked(true);
     window->cbGraficoSaldo->setChecked(true);
     seen = {};
-    click(window->B_Visualiza);
+    if (const QString shots = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // To look at the preview: its first page (a block with its check line) and its last (the chart).
+        ModalWatcher grabber([this, shots](QWidget *w) {
+            auto *preview = qobject_cast<TF_Preview *>(w);
+            if (!preview)
+                return;
+            auto *timer = new QTimer(preview);
+            QObject::connect(timer, &QTimer::timeout, preview, [this, preview, shots, timer] {
+                if (!preview->Executed || !preview->isVisible())
+                    return;
+                timer->stop();
+                preview->resize(1400, 1000);
+                preview->ppViewer1->setZoomSetting(report::zsWholePage);
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-block.png")));
+                preview->ppViewer1->LastPage();
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-chart.png")));
+                seen.previewPages = window->Relatorio->ppReport()->PageCount();
+                preview->Close();
+            });
+            timer->start(10);
+        });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ui::Application::instance()->ProcessMessages();
+    } else {
+        click(window->B_Visualiza);
+    }
     EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_GT(seen.previewPages, plain + 1);
     const report::PageSet &pages = ppReport->Pages();
