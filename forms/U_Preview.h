@@ -92,6 +92,10 @@ protected:
 private:
     void drillDown(int item);
     int m_menuItem = -1; // the amount under the pointer when the pop-up menu opened
+    void generate();
+    /// Generates once the windowing system has put the window on screen.
+    void generateWhenExposed();
+    QObject *m_exposeWatch = nullptr;
 };
 
 /// The preview window that TF_Print_Form5::Preview shows; null while none is open.
