@@ -77,10 +77,8 @@ void resultDecimal(sqlite3_context *c, const Decimal &value)
         sqlite3_result_int64(c, *i);
         return;
     }
-    const double d = v.toDouble();
-    const auto back = Decimal::fromDouble(d);
-    if (back && *back == v) {
-        sqlite3_result_double(c, d);
+    if (v.fitsDouble()) {
+        sqlite3_result_double(c, v.toDouble());
         return;
     }
     const QByteArray b = encodeWideNumber(v);
@@ -975,23 +973,40 @@ Decimal secondsOf(double days)
     return Decimal::fromInt(std::llround(days * 86400.0));
 }
 
+constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
+constexpr qint64 kLastSecond = qint64(2958466) * 86400 - 1;
+
 // A DATE result from whole seconds since the epoch; ORA-01841 outside the years 1 to 9999.
-void resultSeconds(sqlite3_context *c, const Decimal &secs)
+void resultSeconds(sqlite3_context *c, qint64 s)
 {
-    static const Decimal first = secondsOf(kFirstDay), last = Decimal::fromInt(qint64(2958466) * 86400 - 1);
-    if (secs < first || last < secs)
+    if (s < kFirstSecond || s > kLastSecond)
         throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
-    const qint64 s = *secs.toInt64();
     if (s % 86400 == 0)
         sqlite3_result_int64(c, s / 86400);
     else
         sqlite3_result_double(c, double(s) / 86400.0);
 }
 
+void resultSeconds(sqlite3_context *c, const Decimal &secs)
+{
+    static const Decimal first = Decimal::fromInt(kFirstSecond), last = Decimal::fromInt(kLastSecond);
+    if (secs < first || last < secs)
+        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    resultSeconds(c, *secs.toInt64());
+}
+
 void dateShift(sqlite3_context *c, sqlite3_value **argv, bool subtract)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
+        if (d && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            // Whole days, the common case: no rounding to do.
+            const qint64 days = sqlite3_value_int64(argv[1]);
+            if (days > -10000000 && days < 10000000) {
+                resultSeconds(c, std::llround(*d * 86400.0) + (subtract ? -days : days) * 86400);
+                return;
+            }
+        }
         const auto n = decimal(c, argv[1]);
         if (!d || !n) {
             sqlite3_result_null(c);

@@ -436,6 +436,16 @@ struct Session::Private
                     Column{QString::fromUtf8(sqlite3_column_name(st, c)).toUpper(),
                            sql::columnTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)))});
         }
+        // A date column often repeats its value from row to row (the report's period on every
+        // line): the last conversion of each column is kept, as building a local date and time
+        // costs a time-zone lookup.
+        std::vector<std::pair<double, QVariant>> lastDate(n, {std::nan(""), QVariant()});
+        const auto date = [&](int c, double days) {
+            auto &last = lastDate[size_t(c)];
+            if (last.first != days)
+                last = {days, QVariant(dateTimeFromDays(days))};
+            return last.second;
+        };
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVariantList row;
             row.reserve(n);
@@ -447,13 +457,13 @@ struct Session::Private
                     break;
                 case SQLITE_INTEGER:
                     if (type == ColumnType::Date)
-                        row << QVariant(dateTimeFromDays(double(sqlite3_column_int64(st, c))));
+                        row << date(c, double(sqlite3_column_int64(st, c)));
                     else
                         row << QVariant(qint64(sqlite3_column_int64(st, c)));
                     break;
                 case SQLITE_FLOAT:
                     if (type == ColumnType::Date)
-                        row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
+                        row << date(c, sqlite3_column_double(st, c));
                     else
                         row << QVariant(sqlite3_column_double(st, c));
                     break;
