@@ -138,6 +138,30 @@ Decimal Decimal::fromBytes(const unsigned char *bytes16)
 
 void Decimal::toBytes(unsigned char *bytes16) const
 {
+    // The usual case, a finite value in the small-coefficient form: trailing zeros of the
+    // coefficient move into the exponent.
+    BID_UINT128 in = raw(m_w);
+    if ((in.w[1] & 0x6000000000000000ull) != 0x6000000000000000ull) {
+        unsigned __int128 coefficient =
+            (static_cast<unsigned __int128>(in.w[1] & 0x0001FFFFFFFFFFFFull) << 64) | in.w[0];
+        int exponent = int((in.w[1] >> 49) & 0x3FFF) - kExponentBias;
+        const bool negative = (in.w[1] >> 63) != 0;
+        if (coefficient == 0) {
+            in = encodeSmall(false, 0, 0);
+            std::memcpy(bytes16, &in, 16);
+            return;
+        }
+        while (coefficient % 10 == 0 && exponent < 6111) {
+            coefficient /= 10;
+            ++exponent;
+        }
+        BID_UINT128 out;
+        out.w[0] = std::uint64_t(coefficient);
+        out.w[1] = (negative ? 0x8000000000000000ull : 0) | (std::uint64_t(exponent + kExponentBias) << 49) |
+                   std::uint64_t(coefficient >> 64);
+        std::memcpy(bytes16, &out, 16);
+        return;
+    }
     bool neg = false;
     QByteArray digits;
     int exp = 0;

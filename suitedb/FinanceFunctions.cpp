@@ -16,7 +16,6 @@
 
 #include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
-#include "suitedb/SubqueryCache.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -52,8 +51,6 @@ public:
     explicit FinanceCache(::sqlite3 *db) : m_db(db) {}
     ~FinanceCache()
     {
-        // Destroyed with its connection: the connection's reusable subqueries go with it.
-        forgetSubqueries(m_db);
         for (sqlite3_stmt *s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
             sqlite3_finalize(s);
     }

@@ -1035,7 +1035,12 @@ ORA_FN(fnDateDiff)
             sqlite3_result_null(c);
             return;
         }
-        resultDecimal(c, (secondsOf(*a) - secondsOf(*b)) / Decimal::fromInt(86400));
+        const qint64 seconds = std::llround(*a * 86400.0) - std::llround(*b * 86400.0);
+        if (seconds % 86400 == 0) { // whole days
+            sqlite3_result_int64(c, seconds / 86400);
+            return;
+        }
+        resultDecimal(c, Decimal::fromInt(seconds) / Decimal::fromInt(86400));
     });
 }
 

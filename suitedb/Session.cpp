@@ -223,6 +223,8 @@ struct Session::Private
     QHash<QByteArray, CachedPrepared> prepared;
     QString schemaState;
     std::vector<sqlite3_stmt *> schemaProbes;
+    // Grouped subqueries computed once and read again by later statements.
+    std::unique_ptr<SubqueryCache> subqueries;
 
     ~Private() { dropStatementCache(); }
 
@@ -410,10 +412,10 @@ struct Session::Private
     {
         sqlite3 *db = ctx.connection;
         sqlite3_stmt *st = nullptr;
-        const QByteArray text =
-            rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, subqueryState(), [&](sqlite3_stmt *s) {
-                bindAll(s, t.bindNames);
-            }).toUtf8();
+        const QByteArray text = subqueries
+                                    ->rewrite(t.sql, t.bindNames, params, subqueryState(),
+                                              [&](sqlite3_stmt *s) { bindAll(s, t.bindNames); })
+                                    .toUtf8();
         bool cached = false;
         st = acquire(text, &cached);
         struct Release
@@ -600,6 +602,7 @@ Session::~Session()
         liveSessions().remove(this);
     }
     d->dropStatementCache();
+    d->subqueries.reset();
     for (sqlite3_stmt *probe : d->schemaProbes)
         sqlite3_finalize(probe);
     d->schemaProbes.clear();
@@ -629,6 +632,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     }
     d.ctx.connection = h;
     d.catalogue.db = h;
+    d.subqueries = std::make_unique<SubqueryCache>(h);
     sqlite3_busy_timeout(h, 10000);
     for (const auto &schema : Database::schemaNames())
         queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
@@ -701,6 +705,11 @@ void Session::setStatementCache(bool enabled)
 qint64 Session::translationCount() const
 {
     return d->translationCount;
+}
+
+qint64 Session::subqueryTablesComputed() const
+{
+    return d->subqueries->tablesComputed();
 }
 
 QString Session::translate(const QString &oracleSql) const

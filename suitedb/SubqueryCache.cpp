@@ -9,9 +9,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QMutex>
 #include <sqlite3.h>
-#include <unordered_map>
+#include <vector>
 
 namespace suitedb {
 
@@ -19,13 +18,14 @@ namespace {
 
 // Beyond this many remembered subqueries a connection forgets its oldest ones.
 constexpr qsizetype kMaxTables = 256;
+// A subquery computed this often in a row for new values, without any of its tables being read
+// again, is one of a value that changes on every run (a block number): it is left inline until
+// one of its tables is read again.
+constexpr int kUnreusedLimit = 2;
 
-struct ConnectionCache
+struct Shape
 {
-    QString state;                  // data versions the tables were computed from
-    QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
-    QStringList order;              // keys, oldest first
-    int next = 0;
+    int computedSinceReuse = 0;
 };
 
 void dropTable(::sqlite3 *db, const QString &table)
@@ -34,13 +34,6 @@ void dropTable(::sqlite3 *db, const QString &table)
         return;
     const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-}
-
-QMutex g_mutex;
-std::unordered_map<::sqlite3 *, ConnectionCache> &caches()
-{
-    static std::unordered_map<::sqlite3 *, ConnectionCache> c;
-    return c;
 }
 
 bool identChar(QChar c)
@@ -142,9 +135,9 @@ QString valueKey(const QVariant &v)
     return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
 }
 
-// The subquery with its numbered parameters named, followed by the values it reads.
-QString subqueryKey(const QString &inner, const QStringList &bindNames,
-                    const QHash<QString, QVariant> &params)
+// The subquery with its numbered parameters named (its shape), and the values it reads.
+void subqueryKey(const QString &inner, const QStringList &bindNames, const QHash<QString, QVariant> &params,
+                 QString *shape, QString *valuesKey)
 {
     QString text;
     QStringList values;
@@ -172,46 +165,93 @@ QString subqueryKey(const QString &inner, const QStringList &bindNames,
     }
     values.removeDuplicates();
     values.sort();
-    return text + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
+    *shape = text;
+    *valuesKey = values.join(QLatin1Char('\n'));
 }
 
-// Own writes and every schema's commits by other connections.
-QString dataState(::sqlite3 *db)
+} // namespace
+
+struct SubqueryCache::Private
 {
-    QString state = QString::number(sqlite3_total_changes64(db));
-    for (const QString &schema : Database::schemaNames()) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            state += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
+    ::sqlite3 *db;
+    std::vector<sqlite3_stmt *> dataProbes; // PRAGMA <schema>.data_version, prepared once
+    QString state;                          // data versions the tables were computed from
+    QHash<QString, QString> tables;         // subquery key -> temp table name ("" when not cacheable)
+    QStringList order;                      // keys, oldest first
+    QHash<QString, Shape> shapes;           // subquery text -> how its tables were used
+    int next = 0;
+    qint64 computed = 0;
+
+    class Rewriter;
+
+    // Own writes and every schema's commits by other connections.
+    QString dataState()
+    {
+        if (dataProbes.empty()) {
+            for (const QString &schema : Database::schemaNames()) {
+                sqlite3_stmt *st = nullptr;
+                const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
+                if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+                    dataProbes.push_back(st);
+                else
+                    sqlite3_finalize(st);
+            }
+        }
+        QString s = QString::number(sqlite3_total_changes64(db));
+        for (sqlite3_stmt *st : dataProbes) {
+            if (sqlite3_step(st) == SQLITE_ROW)
+                s += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
+            sqlite3_reset(st);
+        }
+        return s;
     }
-    return state;
-}
 
-void dropTables(::sqlite3 *db, ConnectionCache &cache)
-{
-    for (const QString &table : std::as_const(cache.tables))
-        dropTable(db, table);
-    cache.tables.clear();
-    cache.order.clear();
-}
+    void dropTables()
+    {
+        for (const QString &table : std::as_const(tables))
+            dropTable(db, table);
+        tables.clear();
+        order.clear();
+    }
 
-void dropOldest(::sqlite3 *db, ConnectionCache &cache)
-{
-    while (cache.order.size() > kMaxTables)
-        dropTable(db, cache.tables.take(cache.order.takeFirst()));
-}
+    void dropOldest()
+    {
+        while (order.size() > kMaxTables)
+            dropTable(db, tables.take(order.takeFirst()));
+        if (shapes.size() > 4 * kMaxTables)
+            shapes.clear();
+    }
 
-class Rewriter
+    // The table's name, or "" when the subquery does not stand alone.
+    QString materialize(const QString &inner, const std::function<void(::sqlite3_stmt *)> &bind)
+    {
+        const QString table = QStringLiteral("suitedb_subquery_%1").arg(++next);
+        const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return QString();
+        }
+        bind(st);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            dropTable(db, table);
+            return QString();
+        }
+        ++computed;
+        return table;
+    }
+};
+
+// Rewrites one statement's text.
+class SubqueryCache::Private::Rewriter
 {
 public:
-    Rewriter(::sqlite3 *db, ConnectionCache &cache, const QStringList &bindNames,
+    Rewriter(SubqueryCache::Private &cache, const QStringList &bindNames,
              const QHash<QString, QVariant> &params, const QString &sessionState,
              const std::function<void(::sqlite3_stmt *)> &bind)
-        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState),
-          m_bind(bind)
+        : m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState), m_bind(bind)
     {
     }
 
@@ -224,14 +264,14 @@ public:
             const QChar c = s[i];
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 const qsizetype j = skipQuoted(s, i);
-                out += s.mid(i, j - i);
+                out += QStringView(s).mid(i, j - i);
                 i = j;
                 continue;
             }
             if (c == QLatin1Char('(')) {
                 const qsizetype close = matching(s, i);
                 if (close < 0) {
-                    out += s.mid(i);
+                    out += QStringView(s).mid(i);
                     break;
                 }
                 const QString inner = process(s.mid(i + 1, close - i - 1));
@@ -252,73 +292,66 @@ private:
         if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) ||
             inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
             return inner;
-        const QString key = subqueryKey(inner, m_bindNames, m_params) + QChar(0x1E) + m_state;
+        QString shape, values;
+        subqueryKey(inner, m_bindNames, m_params, &shape, &values);
+        const QString key = shape + QLatin1Char('\n') + values + QChar(0x1E) + m_state;
+        Shape &use = m_cache.shapes[shape];
         auto it = m_cache.tables.constFind(key);
-        if (it == m_cache.tables.constEnd()) {
-            it = m_cache.tables.insert(key, materialize(inner));
+        if (it != m_cache.tables.constEnd()) {
+            use.computedSinceReuse = 0;
+        } else {
+            if (use.computedSinceReuse >= kUnreusedLimit)
+                return inner;
+            ++use.computedSinceReuse;
+            it = m_cache.tables.insert(key, m_cache.materialize(inner, m_bind));
             m_cache.order.append(key);
         }
         return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
     }
 
-    // The table's name, or "" when the subquery does not stand alone.
-    QString materialize(const QString &inner)
-    {
-        const QString table = QStringLiteral("suitedb_subquery_%1").arg(++m_cache.next);
-        const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return QString();
-        }
-        m_bind(st);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
-            sqlite3_exec(m_db, drop.constData(), nullptr, nullptr, nullptr);
-            return QString();
-        }
-        return table;
-    }
-
-    ::sqlite3 *m_db;
-    ConnectionCache &m_cache;
+    SubqueryCache::Private &m_cache;
     const QStringList &m_bindNames;
     const QHash<QString, QVariant> &m_params;
     const QString &m_state;
     const std::function<void(::sqlite3_stmt *)> &m_bind;
 };
 
-} // namespace
+SubqueryCache::SubqueryCache(::sqlite3 *db) : d(std::make_unique<Private>())
+{
+    d->db = db;
+}
 
-QString rewriteRepeatedSubqueries(::sqlite3 *db, const QString &sql, const QStringList &bindNames,
-                                  const QHash<QString, QVariant> &params, const QString &sessionState,
-                                  const std::function<void(::sqlite3_stmt *)> &bind)
+SubqueryCache::~SubqueryCache()
+{
+    for (sqlite3_stmt *st : d->dataProbes)
+        sqlite3_finalize(st);
+    d->dropTables();
+}
+
+qint64 SubqueryCache::tablesComputed() const
+{
+    return d->computed;
+}
+
+QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
+                               const QHash<QString, QVariant> &params, const QString &sessionState,
+                               const std::function<void(::sqlite3_stmt *)> &bind)
 {
     // Only a statement that reads can use tables computed earlier, and only outside a
     // transaction: a rollback would take the tables away.
     const QStringList words = topLevelWords(sql);
     if (words.isEmpty() ||
         (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH")) ||
-        !sqlite3_get_autocommit(db))
+        !sqlite3_get_autocommit(d->db))
         return sql;
 
-    QMutexLocker lock(&g_mutex);
-    ConnectionCache &cache = caches()[db];
-    const QString state = dataState(db);
-    if (state != cache.state) {
-        dropTables(db, cache);
-        cache.state = state;
+    const QString state = d->dataState();
+    if (state != d->state) {
+        d->dropTables();
+        d->state = state;
     }
-    dropOldest(db, cache);
-    return Rewriter(db, cache, bindNames, params, sessionState, bind).process(sql);
-}
-
-void forgetSubqueries(::sqlite3 *db)
-{
-    QMutexLocker lock(&g_mutex);
-    caches().erase(db);
+    d->dropOldest();
+    return Private::Rewriter(*d, bindNames, params, sessionState, bind).process(sql);
 }
 
 } // namespace suitedb
