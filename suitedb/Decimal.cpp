@@ -318,6 +318,20 @@ bool Decimal::fitsDouble() const
     if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient &&
         exponent >= -22 && exponent <= 22)
         return true;
+    // A double with a fraction is written with at most 17 significant digits: a value with a
+    // fraction and a longer coefficient never reads back. (Whole doubles are written with all
+    // their digits.)
+    const BID_UINT128 v = raw(m_w);
+    if ((v.w[1] & 0x6000000000000000ull) != 0x6000000000000000ull) {
+        unsigned __int128 c = (static_cast<unsigned __int128>(v.w[1] & 0x0001FFFFFFFFFFFFull) << 64) | v.w[0];
+        int e = int((v.w[1] >> 49) & 0x3FFF) - kExponentBias;
+        while (c != 0 && c % 10 == 0) {
+            c /= 10;
+            ++e;
+        }
+        if (e < 0 && c >= 100000000000000000ull)
+            return false;
+    }
     const auto back = fromDouble(toDouble());
     return back && *back == *this;
 }

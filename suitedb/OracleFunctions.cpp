@@ -315,6 +315,24 @@ ORA_FN(fnToNumberFormat)
 
 ORA_FN(fnConcat)
 {
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if ((ta == SQLITE_TEXT || ta == SQLITE_NULL) && (tb == SQLITE_TEXT || tb == SQLITE_NULL)) {
+        // Two texts: their bytes side by side; NULL counts as empty, and empty is NULL.
+        const int na = ta == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[0]);
+        const int nb = tb == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[1]);
+        if (na + nb == 0) {
+            sqlite3_result_null(c);
+            return;
+        }
+        QByteArray joined;
+        joined.reserve(na + nb);
+        if (na)
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), na);
+        if (nb)
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), nb);
+        sqlite3_result_text(c, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+        return;
+    }
     resultText(c, sessionText(c, argv[0]) + sessionText(c, argv[1]));
 }
 
