@@ -135,17 +135,16 @@ QString valueKey(const QVariant &v)
     return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
 }
 
-// The subquery with its numbered parameters named (its shape), and the values it reads.
-void subqueryKey(const QString &inner, const QStringList &bindNames, const QHash<QString, QVariant> &params,
-                 QString *shape, QString *valuesKey)
+// The subquery with its numbered parameters named (its shape), and the names it reads.
+void subqueryShape(const QString &inner, const QStringList &bindNames, QString *shape, QStringList *names)
 {
     QString text;
-    QStringList values;
+    text.reserve(inner.size());
     for (qsizetype i = 0; i < inner.size();) {
         const QChar c = inner[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype j = skipQuoted(inner, i);
-            text += inner.mid(i, j - i);
+            text += QStringView(inner).mid(i, j - i);
             i = j;
             continue;
         }
@@ -153,21 +152,81 @@ void subqueryKey(const QString &inner, const QStringList &bindNames, const QHash
             qsizetype j = i + 1;
             while (j < inner.size() && inner[j].isDigit())
                 ++j;
-            const int n = inner.mid(i + 1, j - i - 1).toInt();
+            const int n = QStringView(inner).mid(i + 1, j - i - 1).toInt();
             const QString name = n >= 1 && n <= bindNames.size() ? bindNames[n - 1] : QStringLiteral("?");
             text += QLatin1Char(':') + name;
-            values.append(name + QLatin1Char('=') + valueKey(params.value(name)));
+            names->append(name);
             i = j;
             continue;
         }
         text += c;
         ++i;
     }
-    values.removeDuplicates();
-    values.sort();
+    names->removeDuplicates();
+    names->sort();
     *shape = text;
-    *valuesKey = values.join(QLatin1Char('\n'));
 }
+
+// Where a statement's parenthesised subqueries are, found once per statement text: each one's
+// content range, the ones nested in it, and for those whose own level groups (and read neither
+// the clock nor package state, which change without any write) the shape and bound names.
+struct Outline
+{
+    struct Part
+    {
+        qsizetype begin = 0, end = 0; // content between the parentheses
+        std::vector<int> children;
+        bool reusable = false;
+        QString shape;
+        QStringList names;
+    };
+    bool query = false; // a SELECT or WITH statement
+    std::vector<Part> parts;
+    std::vector<int> roots;
+
+    Outline(const QString &sql, const QStringList &bindNames)
+    {
+        const QStringList words = topLevelWords(sql);
+        query = !words.isEmpty() &&
+                (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("WITH"));
+        if (query)
+            roots = scan(sql, 0, sql.size(), bindNames);
+    }
+
+private:
+    std::vector<int> scan(const QString &sql, qsizetype from, qsizetype to, const QStringList &bindNames)
+    {
+        std::vector<int> found;
+        for (qsizetype i = from; i < to;) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                i = skipQuoted(sql, i);
+                continue;
+            }
+            if (c == QLatin1Char('(')) {
+                const qsizetype close = matching(sql, i);
+                if (close < 0 || close >= to)
+                    break;
+                Part part;
+                part.begin = i + 1;
+                part.end = close;
+                part.children = scan(sql, part.begin, part.end, bindNames);
+                const QString inner = sql.mid(part.begin, part.end - part.begin);
+                part.reusable = groups(inner) &&
+                                !inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) &&
+                                !inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive);
+                if (part.reusable)
+                    subqueryShape(inner, bindNames, &part.shape, &part.names);
+                parts.push_back(std::move(part));
+                found.push_back(int(parts.size() - 1));
+                i = close + 1;
+                continue;
+            }
+            ++i;
+        }
+        return found;
+    }
+};
 
 } // namespace
 
@@ -179,10 +238,11 @@ struct SubqueryCache::Private
     QHash<QString, QString> tables;         // subquery key -> temp table name ("" when not cacheable)
     QStringList order;                      // keys, oldest first
     QHash<QString, Shape> shapes;           // subquery text -> how its tables were used
+    // Outlines of the statement texts seen last (a statement's text stays the same while the
+    // session's statement cache holds its translation).
+    QHash<QString, std::shared_ptr<const Outline>> outlines;
     int next = 0;
     qint64 computed = 0;
-
-    class Rewriter;
 
     // Own writes and every schema's commits by other connections.
     QString dataState()
@@ -222,6 +282,19 @@ struct SubqueryCache::Private
             shapes.clear();
     }
 
+    std::shared_ptr<const Outline> outline(const QString &sql, const QStringList &bindNames)
+    {
+        const QString key = bindNames.join(QLatin1Char(',')) + QChar(0x1F) + sql;
+        auto it = outlines.constFind(key);
+        if (it != outlines.constEnd())
+            return *it;
+        if (outlines.size() >= 64)
+            outlines.clear();
+        auto o = std::make_shared<const Outline>(sql, bindNames);
+        outlines.insert(key, o);
+        return o;
+    }
+
     // The table's name, or "" when the subquery does not stand alone.
     QString materialize(const QString &inner, const std::function<void(::sqlite3_stmt *)> &bind)
     {
@@ -242,78 +315,56 @@ struct SubqueryCache::Private
         ++computed;
         return table;
     }
-};
 
-// Rewrites one statement's text.
-class SubqueryCache::Private::Rewriter
-{
-public:
-    Rewriter(SubqueryCache::Private &cache, const QStringList &bindNames,
-             const QHash<QString, QVariant> &params, const QString &sessionState,
-             const std::function<void(::sqlite3_stmt *)> &bind)
-        : m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState), m_bind(bind)
+    // The text of a range with its nested subqueries replaced, innermost first, so that an outer
+    // subquery reads the inner tables.
+    struct Run
     {
-    }
+        Private &cache;
+        const QString &sql;
+        const Outline &outline;
+        const QHash<QString, QVariant> &params;
+        const QString &sessionState;
+        const std::function<void(::sqlite3_stmt *)> &bind;
 
-    // Rewrites innermost subqueries first, so that an outer one reads the inner tables.
-    QString process(const QString &s)
-    {
-        QString out;
-        out.reserve(s.size());
-        for (qsizetype i = 0; i < s.size();) {
-            const QChar c = s[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                const qsizetype j = skipQuoted(s, i);
-                out += QStringView(s).mid(i, j - i);
-                i = j;
-                continue;
+        QString text(qsizetype begin, qsizetype end, const std::vector<int> &children)
+        {
+            QString out;
+            out.reserve(end - begin);
+            qsizetype at = begin;
+            for (int c : children) {
+                const Outline::Part &part = outline.parts[size_t(c)];
+                out += QStringView(sql).mid(at, part.begin - at);
+                out += replacement(part);
+                at = part.end;
             }
-            if (c == QLatin1Char('(')) {
-                const qsizetype close = matching(s, i);
-                if (close < 0) {
-                    out += QStringView(s).mid(i);
-                    break;
-                }
-                const QString inner = process(s.mid(i + 1, close - i - 1));
-                out += QLatin1Char('(') + replacement(inner) + QLatin1Char(')');
-                i = close + 1;
-                continue;
-            }
-            out += c;
-            ++i;
+            out += QStringView(sql).mid(at, end - at);
+            return out;
         }
-        return out;
-    }
 
-private:
-    QString replacement(const QString &inner)
-    {
-        // The clock and package state (current company) change without any write.
-        if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) ||
-            inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
-            return inner;
-        QString shape, values;
-        subqueryKey(inner, m_bindNames, m_params, &shape, &values);
-        const QString key = shape + QLatin1Char('\n') + values + QChar(0x1E) + m_state;
-        Shape &use = m_cache.shapes[shape];
-        auto it = m_cache.tables.constFind(key);
-        if (it != m_cache.tables.constEnd()) {
-            use.computedSinceReuse = 0;
-        } else {
-            if (use.computedSinceReuse >= kUnreusedLimit)
+        QString replacement(const Outline::Part &part)
+        {
+            const QString inner = text(part.begin, part.end, part.children);
+            if (!part.reusable)
                 return inner;
-            ++use.computedSinceReuse;
-            it = m_cache.tables.insert(key, m_cache.materialize(inner, m_bind));
-            m_cache.order.append(key);
+            QString key = part.shape + QLatin1Char('\n');
+            for (const QString &name : part.names)
+                key += name + QLatin1Char('=') + valueKey(params.value(name)) + QLatin1Char('\n');
+            key += QChar(0x1E) + sessionState;
+            Shape &use = cache.shapes[part.shape];
+            auto it = cache.tables.constFind(key);
+            if (it != cache.tables.constEnd()) {
+                use.computedSinceReuse = 0;
+            } else {
+                if (use.computedSinceReuse >= kUnreusedLimit)
+                    return inner;
+                ++use.computedSinceReuse;
+                it = cache.tables.insert(key, cache.materialize(inner, bind));
+                cache.order.append(key);
+            }
+            return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
         }
-        return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
-    }
-
-    SubqueryCache::Private &m_cache;
-    const QStringList &m_bindNames;
-    const QHash<QString, QVariant> &m_params;
-    const QString &m_state;
-    const std::function<void(::sqlite3_stmt *)> &m_bind;
+    };
 };
 
 SubqueryCache::SubqueryCache(::sqlite3 *db) : d(std::make_unique<Private>())
@@ -339,10 +390,8 @@ QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
 {
     // Only a statement that reads can use tables computed earlier, and only outside a
     // transaction: a rollback would take the tables away.
-    const QStringList words = topLevelWords(sql);
-    if (words.isEmpty() ||
-        (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH")) ||
-        !sqlite3_get_autocommit(d->db))
+    const auto outline = d->outline(sql, bindNames);
+    if (!outline->query || !sqlite3_get_autocommit(d->db))
         return sql;
 
     const QString state = d->dataState();
@@ -351,7 +400,8 @@ QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
         d->state = state;
     }
     d->dropOldest();
-    return Private::Rewriter(*d, bindNames, params, sessionState, bind).process(sql);
+    Private::Run run{*d, sql, *outline, params, sessionState, bind};
+    return run.text(0, sql.size(), outline->roots);
 }
 
 } // namespace suitedb
