@@ -1,12 +1,12 @@
 # The Oracle-dialect front end of the stand-in: lexer, parser and translator (sql/), Oracle's
-# built-in functions and NUMBER arithmetic, values and errors. One definition, used by the client
+# built-in functions and NUMBER arithmetic, values and errors, and plain SQLite (Raw.cpp). One definition, used by the client
 # library and by the fuzz build, so that a file added to the front end is fuzzed as well.
 set(RFC_SUITEDB_FRONTEND_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(rfc_add_suitedb_frontend target)
   file(GLOB _sql_sources CONFIGURE_DEPENDS ${RFC_SUITEDB_FRONTEND_DIR}/sql/*.cpp)
   set(_sources ${_sql_sources})
-  foreach(_file Error.cpp Values.cpp Decimal.cpp OracleFunctions.cpp)
+  foreach(_file Error.cpp Raw.cpp Values.cpp Decimal.cpp OracleFunctions.cpp)
     list(APPEND _sources ${RFC_SUITEDB_FRONTEND_DIR}/${_file})
   endforeach()
   add_library(${target} OBJECT ${_sources})
@@ -23,5 +23,6 @@ function(rfc_add_suitedb_frontend target)
 endfunction()
 
 # The files of the front end, for the client library to leave out of its own list.
-set(RFC_SUITEDB_FRONTEND_FILES ${RFC_SUITEDB_FRONTEND_DIR}/Error.cpp ${RFC_SUITEDB_FRONTEND_DIR}/Values.cpp
+set(RFC_SUITEDB_FRONTEND_FILES ${RFC_SUITEDB_FRONTEND_DIR}/Error.cpp ${RFC_SUITEDB_FRONTEND_DIR}/Raw.cpp
+    ${RFC_SUITEDB_FRONTEND_DIR}/Values.cpp
     ${RFC_SUITEDB_FRONTEND_DIR}/Decimal.cpp ${RFC_SUITEDB_FRONTEND_DIR}/OracleFunctions.cpp)

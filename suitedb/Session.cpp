@@ -26,20 +26,6 @@ QSet<const void *> &liveSessions()
     return set;
 }
 
-QString quoteIdent(const QString &s)
-{
-    QString n = s;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString quoteLiteral(const QString &s)
-{
-    QString n = s;
-    n.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + n + QLatin1Char('\'');
-}
-
 // The schemas' tables as the translator sees them. Global temporary tables and the
 // permitted-companies view live in each session's temp schema.
 class SessionCatalogue : public sql::Catalogue
@@ -83,15 +69,16 @@ public:
             db,
             QStringLiteral(
                 "SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') AND upper(name) = ?")
-                .arg(quoteIdent(schema)),
+                .arg(quoteIdentifier(schema)),
             {name.toUpper()});
         if (exists.isEmpty())
             return false;
         const QString actual = exists[0][0].toString();
         const auto cols = queryRaw(
-            db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
+            db,
+            QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdentifier(schema), quoteIdentifier(actual)));
         sql::TableInfo info;
-        info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
+        info.sqlRef = quoteIdentifier(schema) + QLatin1Char('.') + quoteIdentifier(actual.toUpper());
         for (const auto &c : cols) {
             info.columns.append(
                 Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
@@ -360,52 +347,8 @@ struct Session::Private
 
     void bindAll(sqlite3_stmt *st, const QStringList &names)
     {
-        for (int i = 0; i < names.size(); ++i) {
-            const QVariant v = params.value(names[i]);
-            const int idx = i + 1;
-            if (!v.isValid() || v.isNull()) {
-                sqlite3_bind_null(st, idx);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Bool:
-                sqlite3_bind_int64(st, idx, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float: {
-                // NUMBER has no infinities: Oracle refuses them as an overflow.
-                const double d = v.toDouble();
-                if (!std::isfinite(d))
-                    throw Error(1426, QStringLiteral("numeric overflow"));
-                sqlite3_bind_double(st, idx, d);
-                break;
-            }
-            case QMetaType::QDate:
-                sqlite3_bind_double(st, idx, daysFromDate(v.toDate()));
-                break;
-            case QMetaType::QDateTime:
-                sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime()));
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString s = v.toString();
-                if (s.isEmpty()) { // Oracle binds an empty string as NULL
-                    sqlite3_bind_null(st, idx);
-                } else {
-                    const QByteArray t = s.toUtf8();
-                    sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
-            }
-        }
+        for (int i = 0; i < names.size(); ++i)
+            bindValue(st, i + 1, params.value(names[i]), EmptyText::AsNull); // Oracle binds '' as NULL
     }
 
     Result run(const sql::Translation &t)
@@ -648,13 +591,13 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
         const auto ddl = queryRaw(
             h,
             QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?")
-                .arg(quoteIdent(schema.toLower())),
+                .arg(quoteIdentifier(schema.toLower())),
             {table});
         if (ddl.isEmpty())
             continue;
         const QString text = ddl[0][0].toString();
         const int open = int(text.indexOf(QLatin1Char('(')));
-        execRaw(h, QStringLiteral("CREATE TEMP TABLE %1 %2").arg(quoteIdent(table), text.mid(open)));
+        execRaw(h, QStringLiteral("CREATE TEMP TABLE %1 %2").arg(quoteIdentifier(table), text.mid(open)));
         d.catalogue.temporary.insert(schema + QLatin1Char('.') + table);
     }
     // The companies this user may see.

@@ -6,6 +6,7 @@
 #include "suitedb/SubqueryCache.h"
 
 #include "suitedb/Database.h"
+#include "suitedb/Raw.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,7 +33,7 @@ void dropTable(::sqlite3 *db, const QString &table)
 {
     if (table.isEmpty())
         return;
-    const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
+    const QByteArray sql = (QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteIdentifier(table)).toUtf8();
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
@@ -232,39 +233,21 @@ private:
 
 struct SubqueryCache::Private
 {
+    explicit Private(::sqlite3 *connection) : db(connection), dataChanges(connection, Database::schemaNames())
+    {
+    }
+
     ::sqlite3 *db;
-    std::vector<sqlite3_stmt *> dataProbes; // PRAGMA <schema>.data_version, prepared once
-    QString state;                          // data versions the tables were computed from
-    QHash<QString, QString> tables;         // subquery key -> temp table name ("" when not cacheable)
-    QStringList order;                      // keys, oldest first
-    QHash<QString, Shape> shapes;           // subquery text -> how its tables were used
+    DataChangeToken dataChanges;
+    QString state;                  // data versions the tables were computed from
+    QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
+    QStringList order;              // keys, oldest first
+    QHash<QString, Shape> shapes;   // subquery text -> how its tables were used
     // Outlines of the statement texts seen last (a statement's text stays the same while the
     // session's statement cache holds its translation).
     QHash<QString, std::shared_ptr<const Outline>> outlines;
     int next = 0;
     qint64 computed = 0;
-
-    // Own writes and every schema's commits by other connections.
-    QString dataState()
-    {
-        if (dataProbes.empty()) {
-            for (const QString &schema : Database::schemaNames()) {
-                sqlite3_stmt *st = nullptr;
-                const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
-                if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
-                    dataProbes.push_back(st);
-                else
-                    sqlite3_finalize(st);
-            }
-        }
-        QString s = QString::number(sqlite3_total_changes64(db));
-        for (sqlite3_stmt *st : dataProbes) {
-            if (sqlite3_step(st) == SQLITE_ROW)
-                s += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
-            sqlite3_reset(st);
-        }
-        return s;
-    }
 
     void dropTables()
     {
@@ -299,7 +282,9 @@ struct SubqueryCache::Private
     QString materialize(const QString &inner, const std::function<void(::sqlite3_stmt *)> &bind)
     {
         const QString table = QStringLiteral("suitedb_subquery_%1").arg(++next);
-        const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
+        const QByteArray sql =
+            (QStringLiteral("CREATE TEMP TABLE ") + quoteIdentifier(table) + QStringLiteral(" AS ") + inner)
+                .toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
@@ -362,20 +347,15 @@ struct SubqueryCache::Private
                 it = cache.tables.insert(key, cache.materialize(inner, bind));
                 cache.order.append(key);
             }
-            return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
+            return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(*it);
         }
     };
 };
 
-SubqueryCache::SubqueryCache(::sqlite3 *db) : d(std::make_unique<Private>())
-{
-    d->db = db;
-}
+SubqueryCache::SubqueryCache(::sqlite3 *db) : d(std::make_unique<Private>(db)) {}
 
 SubqueryCache::~SubqueryCache()
 {
-    for (sqlite3_stmt *st : d->dataProbes)
-        sqlite3_finalize(st);
     d->dropTables();
 }
 
@@ -394,7 +374,7 @@ QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
     if (!outline->query || !sqlite3_get_autocommit(d->db))
         return sql;
 
-    const QString state = d->dataState();
+    const QString state = d->dataChanges.current();
     if (state != d->state) {
         d->dropTables();
         d->state = state;
