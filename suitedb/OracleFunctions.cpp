@@ -1147,6 +1147,37 @@ ORA_FN(fnLastDay)
     });
 }
 
+// NEXT_DAY(d, 'TUESDAY'): the first such weekday later than d, at d's time of day. The day is
+// named in English, in full or abbreviated, in any case; ORA-01846 for any other text.
+ORA_FN(fnNextDay)
+{
+    guarded(c, [&] {
+        const auto d = dayArg(argv[0]);
+        if (!d || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
+        static const char *const names[] = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
+                                            "FRIDAY", "SATURDAY", "SUNDAY"};
+        const QString wanted = text(argv[1]).trimmed().toUpper();
+        int weekday = 0; // 1 = Monday, as QDate counts
+        for (int i = 0; i < 7 && !weekday; ++i) {
+            const QString full = QString::fromLatin1(names[i]);
+            if (wanted.size() >= 3 && full.startsWith(wanted))
+                weekday = i + 1;
+        }
+        if (!weekday)
+            throw Error(1846, QStringLiteral("not a valid day of the week"));
+        const double whole = std::floor(*d);
+        const QDate day = dateTimeFromDays(whole).date();
+        int ahead = (weekday - day.dayOfWeek() + 7) % 7;
+        if (ahead == 0)
+            ahead = 7;
+        const double next = whole + ahead + (*d - whole);
+        sqlite3_result_double(c, checkedDay(next));
+    });
+}
+
 // Whole months when both days are the same day of the month or both are last days; otherwise
 // the difference in days counts in months of 31 days, time of day included.
 ORA_FN(fnMonthsBetween)
@@ -1480,6 +1511,7 @@ void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
         {"ORA_RPAD", -1, fnRpad, true},
         {"ORA_ADD_MONTHS", 2, fnAddMonths, true},
         {"ORA_LAST_DAY", 1, fnLastDay, true},
+        {"ORA_NEXT_DAY", 2, fnNextDay, true},
         {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
         {"ORA_CHR", 1, fnChr, true},
         {"ORA_TRANSLATE", 3, fnTranslate, true},

@@ -1633,6 +1633,7 @@ private:
             {"TO_DATE", "ORA_TO_DATE", 1, 2, ColumnType::Date, false},
             {"ADD_MONTHS", "ORA_ADD_MONTHS", 2, 2, ColumnType::Date, false},
             {"LAST_DAY", "ORA_LAST_DAY", 1, 1, ColumnType::Date, false},
+            {"NEXT_DAY", "ORA_NEXT_DAY", 2, 2, ColumnType::Date, false},
             {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN", 2, 2, ColumnType::Number, false},
             {"CHR", "ORA_CHR", 1, 1, ColumnType::Text, true},
             {"ASCII", "ORA_ASCII", 1, 1, ColumnType::Number, false},
