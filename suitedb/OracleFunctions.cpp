@@ -482,6 +482,15 @@ ORA_FN(fnNeg)
             sqlite3_result_int64(c, -sqlite3_value_int64(argv[0]));
             return;
         }
+        // A stored double with a fraction stands for the decimal it reads as, and its negation for
+        // the negated one (whole values become integers below, as every whole NUMBER result does).
+        if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+            const double v = sqlite3_value_double(argv[0]);
+            if (std::isfinite(v) && v != std::trunc(v)) {
+                sqlite3_result_double(c, -v);
+                return;
+            }
+        }
         const auto n = decimal(c, argv[0]);
         if (!n)
             sqlite3_result_null(c);

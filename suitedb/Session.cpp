@@ -7,7 +7,7 @@
 #include "suitedb/Values_p.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <QMutex>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include "suitedb/Decimal.h"
 #include "suitedb/Error.h"
@@ -70,10 +70,10 @@ struct Typed
     bool computed = false; // a number computed by the stand-in: it may be wider than a double
 };
 
-class Translator
+class SqliteWriter
 {
 public:
-    Translator(const QString &src, const Catalogue &cat, const QHash<QString, ColumnType> &binds)
+    SqliteWriter(const QString &src, const Catalogue &cat, const QHash<QString, ColumnType> &binds)
         : m_src(src), m_cat(cat), m_bindTypes(binds)
     {
     }
@@ -1689,14 +1689,14 @@ private:
 Translation translate(const Statement &st, const QString &sourceText, const Catalogue &catalogue,
                       const QHash<QString, ColumnType> &bindTypes)
 {
-    Translator t(sourceText, catalogue, bindTypes);
+    SqliteWriter t(sourceText, catalogue, bindTypes);
     return t.run(st);
 }
 
 Translation translateArguments(const std::vector<ExprPtr> &args, const QString &sourceText,
                                const Catalogue &catalogue, const QHash<QString, ColumnType> &bindTypes)
 {
-    Translator t(sourceText, catalogue, bindTypes);
+    SqliteWriter t(sourceText, catalogue, bindTypes);
     return t.arguments(args);
 }
 
