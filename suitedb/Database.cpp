@@ -56,7 +56,7 @@ QString randomSecret()
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     // Starts with a letter so that it can stand unquoted after IDENTIFIED BY.
-    QString s(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)]));
+    QString s{QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)])};
     for (int i = 1; i < 20; ++i)
         s += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     return s;
