@@ -33,7 +33,7 @@ srcs=("$root/tests/session/fuzz/SessionLayerFuzz.cpp" "$root/session/SharedRouti
 for f in "$root"/suitedb/*.cpp "$root"/suitedb/sql/*.cpp "$root"/platform/db/*.cpp; do
   case "$f" in */suitedb/main.cpp|*/platform/db/QueryModel.cpp) ;; *) srcs+=("$f") ;; esac
 done
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+flags=(-std=c++20 -gline-tables-only -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root" -I"$work/obj" $qt_cflags)
 # One object per source, two at a time; ccache keeps them between runs.
 printf '%s\n' "${srcs[@]}" | xargs -P 2 -I{} sh -c \
@@ -43,8 +43,10 @@ objs=()
 for f in "${srcs[@]}"; do objs+=("$work/obj/$(echo "$f" | md5sum | cut -c1-16).o"); done
 "$cxx" -fsanitize=fuzzer,address,undefined "${objs[@]}" -o "$work/fuzz_session_layer" $qt_libs -lsqlite3 -lbidgcc000
 
-# The run writes a database folder of its own under TMPDIR; keep it inside the work folder.
-export TMPDIR="$work"
+# The run makes a database folder of its own under TMPDIR and never removes it (the target ends
+# without tearing down): a fresh folder inside the work folder each run.
+export TMPDIR="$work/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 "$work/fuzz_session_layer" -max_total_time="$seconds" -timeout=10 -max_len=2048 -rss_limit_mb=2048 \
   -error_exitcode=1 -timeout_exitcode=1 -artifact_prefix="$work/" \
   "$work/corpus" "$root/tests/session/fuzz/seeds"
