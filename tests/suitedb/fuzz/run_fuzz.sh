@@ -17,4 +17,5 @@ fi
 "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" $qt_flags -lsqlite3 "${srcs[@]}" \
   -o "$work/fuzz_suitedb_frontend" $qt_flags -lsqlite3 -lbidgcc000
 "$work/fuzz_suitedb_frontend" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
+  -error_exitcode=1 -timeout_exitcode=1 \
   "$work/corpus" "$root/tests/suitedb/fuzz/seeds"
