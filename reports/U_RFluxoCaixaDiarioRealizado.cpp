@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/RFluxoCaixaWorkbook.h"
 #include "reports/ReportStatements.h"
 #include "session/SharedRoutines.h"
 
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
 #include <memory>
@@ -153,6 +155,14 @@ TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *parent) : 
     // Both tool-bar buttons run this window's handler; the sender tells them apart.
     setOnClick(B_Visualiza, &TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick);
     setOnClick(B_Imprime, &TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick);
+    // "E&xportar" runs the same handler through the click guard, with itself as the sender.
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == B_Exportar)
+            a->setVisible(true);
+    ui::bind(B_Exportar, &QToolButton::clicked, this, [this] {
+        if (const TNotifyEvent guarded = OnClick(B_Visualiza))
+            guarded(B_Exportar);
+    });
 }
 
 TF_RFluxoCaixaDiarioRealizado::~TF_RFluxoCaixaDiarioRealizado()
@@ -483,7 +493,16 @@ void TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick(QObject *Sender)
     Relatorio->applyLayout(TavrinRadioGroup1->ItemIndex(), cbVisualizaValoresPorData->isChecked());
 
     report::TppReport *ppReport = Relatorio->ppReport();
-    if (Sender == B_Visualiza && !m_pdfFile.isEmpty()) {
+    if (Sender == B_Visualiza && !m_xlsxFile.isEmpty()) {
+        reports::RFluxoCaixaPlanilha planilha(*Relatorio, *this, TavrinRadioGroup1->ItemIndex(),
+                                              cbVisualizaValoresPorData->isChecked());
+        m_lastPages = planilha.WriteWorkbook(m_xlsxFile, m_xlsxWholePeriod);
+    } else if (Sender == B_Exportar) {
+        // The dialog offers the flat rows, the PDF and the report's own grid as a workbook.
+        reports::RFluxoCaixaPlanilha planilha(*Relatorio, *this, TavrinRadioGroup1->ItemIndex(),
+                                              cbVisualizaValoresPorData->isChecked());
+        exportar_relatorio(relatorio, ppReport, 0, &planilha);
+    } else if (Sender == B_Visualiza && !m_pdfFile.isEmpty()) {
         ppReport->DeviceType = QStringLiteral("PDFFile");
         ppReport->TextFileName = m_pdfFile;
         ppReport->ShowPrintDialog = false;
@@ -543,6 +562,21 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     }
     partial.setAutoRemove(false);
     return pages;
+}
+
+int TF_RFluxoCaixaDiarioRealizado::runToXlsx(const QString &fileName, bool wholePeriod)
+{
+    // The workbook writer puts its file beside the target and renames it over the target only
+    // once it has been read back whole.
+    m_xlsxFile = QFileInfo(fileName).absoluteFilePath();
+    m_xlsxWholePeriod = wholePeriod;
+    m_lastPages = 0;
+    const TNotifyEvent guarded = OnClick(B_Visualiza);
+    ui::dispatch(B_Visualiza, [&] { guarded(B_Visualiza); });
+    m_xlsxFile.clear();
+    const int sheets = m_lastPages;
+    m_lastPages = 0;
+    return sheets;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -67,6 +67,11 @@ public:
     /// that replaces it only when the whole run succeeded. Returns the page count, 0 on failure
     /// (whatever message the run gave has been shown).
     Q_INVOKABLE int runToPdf(const QString &fileName);
+    /// Runs the report as "&Visualiza" does, through the click guard, into the workbook
+    /// `fileName` ("Planilha do relatório": one sheet per block, or one for the period when
+    /// `wholePeriod`); no dialog, no overwrite question, the target replaced only when complete.
+    /// Returns the sheet count, 0 on failure (the message has been shown).
+    Q_INVOKABLE int runToXlsx(const QString &fileName, bool wholePeriod);
 
     // Published handlers.
     void FormCreate(QObject *Sender) override;
@@ -102,6 +107,8 @@ private:
     void checkPeriod();
     QString m_pdfFile;
     int m_lastPages = 0;
+    QString m_xlsxFile;
+    bool m_xlsxWholePeriod = false;
 };
 
 /// The report window the host asked for last; null once it is gone.

@@ -2,11 +2,14 @@
 // checks before the report runs, and what a run shows or prints.
 
 #include "ModalScript.h"
+#include "ReadXlsx.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/SearchWindow.h"
 #include "platform/db/Database.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
+#include "platform/lang/Dispatcher.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -24,11 +27,14 @@
 #include "suitedb/StatementWatch.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -567,6 +573,73 @@ TEST_F(ReportWindowTest, DatabaseFaultInTheThirdBlockLeavesNothingShownOrPrinted
     EXPECT_EQ(seen.previews, 1);
     EXPECT_TRUE(seen.errors.isEmpty());
     EXPECT_GT(seen.previewPages, 3);
+}
+
+// "E&xportar" on the report window opens "Exportar" with the report's own grid as a third
+// format; it writes one sheet per block or, ticked, one sheet for the period, in the window's
+// language; the two other formats are there as before.
+TEST_F(ReportWindowTest, ExportarOffersTheReportsGridAsAWorkbook)
+{
+    QTemporaryDir dir;
+    setPeriod(QStringLiteral("01/03/2026"), QStringLiteral("30/04/2026"));
+    window->TavrinRadioGroup1->setItemIndex(1);
+    ASSERT_TRUE(window->B_Exportar->isVisible());
+    EXPECT_EQ(window->B_Exportar->text(), "E&xportar");
+    if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(QStringLiteral("RFluxoCaixa_Exportar.png")));
+
+    QStringList items, englishItems;
+    bool boxHiddenAtFirst = false;
+    QString englishBox;
+    int runs = 0;
+    ModalWatcher watcher([&](QWidget *w) {
+        auto *d = qobject_cast<TF_RelatorioExportar *>(w);
+        if (!d)
+            return;
+        ++runs;
+        for (int i = 0; i < d->cxComboFormaExportar->count(); ++i)
+            items << d->cxComboFormaExportar->itemText(i);
+        boxHiddenAtFirst = !d->cbUmaPlanilha->isVisible();
+        d->cxComboFormaExportar->setCurrentIndex(TF_RelatorioExportar::kPlanilhaRelatorio);
+        EXPECT_TRUE(d->cbUmaPlanilha->isVisible());
+        if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+            d->grab().save(QDir(folder).filePath(QStringLiteral("Exportar_Planilha.png")));
+        d->caminho->setText(dir.filePath(QStringLiteral("blocos.xlsx")));
+        QTest::mouseClick(d->B_Localiza, Qt::LeftButton);
+        d->cbUmaPlanilha->setChecked(true);
+        d->caminho->setText(dir.filePath(QStringLiteral("periodo.xlsx")));
+        QTest::mouseClick(d->B_Localiza, Qt::LeftButton);
+        // The window's language reaches the new captions at once.
+        lang::Dispatcher::main()->setActiveLanguage(3);
+        for (int i = 0; i < d->cxComboFormaExportar->count(); ++i)
+            englishItems << d->cxComboFormaExportar->itemText(i);
+        englishBox = d->cbUmaPlanilha->text();
+        if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+            d->grab().save(QDir(folder).filePath(QStringLiteral("Exportar_Planilha_en.png")));
+        lang::Dispatcher::main()->setActiveLanguage(1);
+        d->Close();
+    });
+    QTest::mouseClick(window->B_Exportar, Qt::LeftButton);
+    ui::Application::instance()->ProcessMessages();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(items, (QStringList{"Excel", "PDF", "Planilha do relatório"}));
+    EXPECT_TRUE(boxHiddenAtFirst);
+    EXPECT_EQ(englishItems, (QStringList{"Excel", "PDF", "Report spreadsheet"}));
+    EXPECT_EQ(englishBox, "One sheet for the whole period");
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.boxes.count(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")), 2);
+    EXPECT_FALSE(window->Relatorio->Q_Relatorio()->Active());
+
+    const auto blocks = testsupport::readXlsx(dir.filePath(QStringLiteral("blocos.xlsx")));
+    ASSERT_EQ(blocks.size(), 5);
+    EXPECT_EQ(blocks[0].name, "01-03-2026 a 15-03-2026");
+    EXPECT_EQ(blocks[4].name, "30-04-2026 a 14-05-2026");
+    EXPECT_EQ(blocks[0].cell(0, 0)->value, "Fluxo de Caixa Realizado Analítico");
+    const auto period = testsupport::readXlsx(dir.filePath(QStringLiteral("periodo.xlsx")));
+    ASSERT_EQ(period.size(), 1);
+    EXPECT_EQ(period[0].name, "01-03-2026 a 30-04-2026");
+    EXPECT_EQ(period[0].cell(7, 62)->value, "Total Período"); // after 61 days
 }
 
 } // namespace
