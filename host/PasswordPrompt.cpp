@@ -15,7 +15,9 @@ namespace {
 termios savedTerminal;
 volatile sig_atomic_t echoIsOff = 0;
 
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+// Signals that end the process. A stop (SIGTSTP) is left to the shell, which keeps the terminal state
+// of a stopped job and gives it back when the job continues.
+constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 
 void restoreTerminalAndResend(int signal)
 {
