@@ -151,6 +151,9 @@ void addBatchOptions(QCommandLineParser &parser)
          QStringLiteral("file")},
         {QStringLiteral("print"),
          QStringLiteral("Batch: print on the default printer instead of writing a PDF.")},
+        {QStringLiteral("conferencia"),
+         QStringLiteral("Batch: daily balance check (\"Conferência de saldos\").")},
+        {QStringLiteral("grafico"), QStringLiteral("Batch: balance chart page (\"Gráfico do saldo\").")},
         {QStringLiteral("xlsx"),
          QStringLiteral("Batch: write the report's grid as a workbook (\"Planilha do relatório\"), "
                         "instead of the PDF unless --pdf is given too."),
@@ -200,6 +203,8 @@ std::optional<BatchRequest> readBatchOptions(const QCommandLineParser &parser, Q
     }
     r.byDate = parser.isSet(QStringLiteral("by-date"));
     r.print = parser.isSet(QStringLiteral("print"));
+    r.balanceCheck = parser.isSet(QStringLiteral("conferencia"));
+    r.balanceChart = parser.isSet(QStringLiteral("grafico"));
     r.pdfGiven = parser.isSet(QStringLiteral("pdf"));
     if (parser.isSet(QStringLiteral("xlsx")))
         r.xlsx = QDir::current().absoluteFilePath(parser.value(QStringLiteral("xlsx")));
@@ -252,6 +257,10 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
             controlsSet &= setControl(window, "TavrinRadioGroup1", "itemIndex", *request.layout);
         if (request.byDate)
             controlsSet &= setControl(window, "cbVisualizaValoresPorData", "checked", true);
+        if (request.balanceCheck)
+            controlsSet &= setControl(window, "cbConferenciaSaldos", "checked", true);
+        if (request.balanceChart)
+            controlsSet &= setControl(window, "cbGraficoSaldo", "checked", true);
         if (request.kind) {
             controlsSet &= setControl(window, "edEspecie", "text", *request.kind);
             // Typed by a user, the kind is checked when the focus leaves it, as the run starts.

@@ -23,13 +23,15 @@ struct BatchRequest
     bool byDate = false;         ///< check " Visualiza Valores por Data"
     QString pdf;                 ///< absolute path of the PDF to write
     bool print = false;          ///< press "&Imprime" instead and accept the print dialog
+    bool balanceCheck = false;   ///< check "Conferência de saldos"
+    bool balanceChart = false;   ///< check "Gráfico do saldo"
     QString xlsx;                ///< absolute path of the report's workbook to write; empty: none
     bool pdfGiven = false;       ///< --pdf was given (with --xlsx the PDF is written only then)
     bool wholePeriod = false;    ///< the workbook as one sheet for the period (a column per day)
 };
 
 /// Adds --from, --to, --base, --companies, --local-company, --kind, --layout, --by-date, --pdf,
-/// --print, --xlsx and --whole-period to the parser.
+/// --print, --conferencia, --grafico, --xlsx and --whole-period to the parser.
 void addBatchOptions(QCommandLineParser &parser);
 /// Reads them; on a value that cannot be used returns nothing and sets `error`.
 std::optional<BatchRequest> readBatchOptions(const QCommandLineParser &parser, QString *error);

@@ -3,6 +3,8 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/RFluxoCaixaOptions.h"
 #include "reports/RFluxoCaixaWorkbook.h"
 #include "reports/ReportStatements.h"
 #include "session/SharedRoutines.h"
@@ -238,8 +241,17 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
                                 {QStringLiteral("0"), QStringLiteral("1")});
     options->addWidget(TavrinRadioGroup1, 1);
     grid->addWidget(GroupBox1, 6, 0, 1, 5);
+    cbConferenciaSaldos = new QCheckBox(QStringLiteral("Conferência de saldos"), client);
+    cbConferenciaSaldos->setObjectName(QStringLiteral("cbConferenciaSaldos"));
+    cbGraficoSaldo = new QCheckBox(QStringLiteral("Gráfico do saldo"), client);
+    cbGraficoSaldo->setObjectName(QStringLiteral("cbGraficoSaldo"));
+    auto *extras = new QHBoxLayout;
+    extras->addWidget(cbConferenciaSaldos);
+    extras->addWidget(cbGraficoSaldo);
+    extras->addStretch(1);
+    grid->addLayout(extras, 7, 1, 1, 4);
     grid->setColumnStretch(4, 1);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
 
     setTabOrder(DBLookupComboBox2, mmEmpresa);
     setTabOrder(mmEmpresa, edEspecie);
@@ -248,6 +260,9 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
     setTabOrder(TavrinDateTimeEdit3, TavrinDateTimeEdit2);
     setTabOrder(TavrinDateTimeEdit2, cbVisualizaValoresPorData);
     setTabOrder(cbVisualizaValoresPorData, TavrinRadioGroup1);
+    setTabOrder(TavrinRadioGroup1, cbConferenciaSaldos);
+    setTabOrder(cbConferenciaSaldos, cbGraficoSaldo);
+    reports::addOptionTexts(siLang_F_Print_Form5);
 
     auto *events = new RFluxoCaixaControlEvents(this);
     mmEmpresa->installEventFilter(events);
@@ -543,14 +558,18 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     if (pages <= 0)
         return 0;
     // The temporary file was made private; the report gets the permissions of the file it replaces,
-    // or those a new file gets.
-    if (target.exists()) {
-        partial.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    // or those a new file gets. (The pages reached the temporary path through a file that replaced
+    // it, so its mode is set through the path.)
+    struct stat replaced = {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0) {
+        mode = replaced.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~mask);
+        mode = 0666 & ~mask;
     }
+    ::chmod(QFile::encodeName(partial.fileName()).constData(), mode);
     // rename() replaces the target in one step: a reader sees the old file or the whole new one.
     if (std::rename(QFile::encodeName(partial.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
@@ -635,4 +654,22 @@ QString TF_RFluxoCaixaDiarioRealizado::label9Caption() const
 QString TF_RFluxoCaixaDiarioRealizado::empresasCabecalho() const
 {
     return EmpresasCabecalho;
+}
+
+bool TF_RFluxoCaixaDiarioRealizado::conferenciaSaldos() const
+{
+    return cbConferenciaSaldos->isChecked();
+}
+
+bool TF_RFluxoCaixaDiarioRealizado::graficoSaldo() const
+{
+    return cbGraficoSaldo->isChecked();
+}
+
+QString TF_RFluxoCaixaDiarioRealizado::reportText(const QString &key, const QString &portuguese) const
+{
+    const lang::Dispatcher *dispatcher = siLang_F_Print_Form5->dispatcher();
+    const QString text = siLang_F_Print_Form5->text(key, lang::Translator::Property::Caption,
+                                                    dispatcher ? dispatcher->ActiveLanguage() : 1);
+    return text.isEmpty() ? portuguese : text;
 }

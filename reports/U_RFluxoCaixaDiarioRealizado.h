@@ -45,6 +45,9 @@ public:
     ui::TDateEdit *TavrinDateTimeEdit3 = nullptr;
     ui::TDateEdit *TavrinDateTimeEdit2 = nullptr;
     QCheckBox *cbVisualizaValoresPorData = nullptr;
+    /// "Conferência de saldos" and "Gráfico do saldo", both off by default.
+    QCheckBox *cbConferenciaSaldos = nullptr;
+    QCheckBox *cbGraficoSaldo = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     ui::TRadioGroup *TavrinRadioGroup1 = nullptr;
     db::Query *Q_EmpresaLocal = nullptr;
@@ -98,6 +101,9 @@ public:
     QString especie() const override;
     QString label9Caption() const override;
     QString empresasCabecalho() const override;
+    bool conferenciaSaldos() const override;
+    bool graficoSaldo() const override;
+    QString reportText(const QString &key, const QString &portuguese) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,7 +10,9 @@
 #include "platform/db/Database.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -573,6 +575,95 @@ TEST_F(ReportWindowTest, DatabaseFaultInTheThirdBlockLeavesNothingShownOrPrinted
     EXPECT_EQ(seen.previews, 1);
     EXPECT_TRUE(seen.errors.isEmpty());
     EXPECT_GT(seen.previewPages, 3);
+}
+
+// The balance check and the balance chart: off after show, their help states the check's rule,
+// their captions follow the interface language, and a preview with both shows the check line in
+// its blocks and the chart on its last page.
+TEST_F(ReportWindowTest, BalanceOptionsStartOffStateTheirRuleFollowTheLanguageAndPreview)
+{
+    EXPECT_FALSE(window->cbConferenciaSaldos->isChecked());
+    EXPECT_FALSE(window->cbGraficoSaldo->isChecked());
+    const QString help = window->cbConferenciaSaldos->toolTip();
+    EXPECT_TRUE(help.contains(QStringLiteral("o saldo bancário de abertura do dia seguinte")) &&
+                help.contains(QStringLiteral("menos o \"Saldo Final\" do dia")) &&
+                help.contains(QStringLiteral("Dias depois da data final ou da data base não são conferidos")))
+        << help.toStdString();
+
+    struct Case
+    {
+        int language;
+        const char *check, *chart, *line, *reason;
+    };
+    const Case cases[] = {
+        {2, "Conciliación de saldos", "Gráfico del saldo", "Diferencia no clasificada", "Sin compromiso"},
+        {3, "Balance check", "Balance chart", "Unclassified difference", "No commitment"},
+        {1, "Conferência de saldos", "Gráfico do saldo", "Diferença não classificada", "Sem empenho"},
+    };
+    lang::Dispatcher *languages = window->siLang_F_Print_Form5->dispatcher();
+    ASSERT_NE(languages, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        languages->setActiveLanguage(c.language);
+        EXPECT_EQ(window->cbConferenciaSaldos->text(), QString::fromUtf8(c.check));
+        EXPECT_EQ(window->cbGraficoSaldo->text(), QString::fromUtf8(c.chart));
+        EXPECT_EQ(window->reportText(QStringLiteral("ppLabelDiferenca"), QStringLiteral("?")),
+                  QString::fromUtf8(c.line));
+        EXPECT_EQ(window->reportText(QStringLiteral("MotivoSemEmpenho"), QStringLiteral("?")),
+                  QString::fromUtf8(c.reason));
+    }
+
+    window->TavrinRadioGroup1->setItemIndex(1);
+    setPeriod(QStringLiteral("01/11/2026"), QStringLiteral("30/11/2026"));
+    window->TavrinDateTimeEdit2->setProperty("text", QStringLiteral("30/11/2026"));
+    // To look at the window: RFC_SCREENSHOT_DIR receives a picture of it.
+    if (const QString shots = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("report-window-options.png")));
+    const report::TppReport *ppReport = window->Relatorio->ppReport();
+    seen = {};
+    click(window->B_Visualiza);
+    const int plain = seen.previewPages;
+    ASSERT_GT(plain, 0);
+    window->cbConferenciaSaldos->setChecked(true);
+    window->cbGraficoSaldo->setChecked(true);
+    seen = {};
+    if (const QString shots = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // To look at the preview: its first page (a block with its check line) and its last (the chart).
+        ModalWatcher grabber([this, shots](QWidget *w) {
+            auto *preview = qobject_cast<TF_Preview *>(w);
+            if (!preview)
+                return;
+            auto *timer = new QTimer(preview);
+            QObject::connect(timer, &QTimer::timeout, preview, [this, preview, shots, timer] {
+                if (!preview->Executed || !preview->isVisible())
+                    return;
+                timer->stop();
+                preview->resize(1400, 1000);
+                preview->ppViewer1->setZoomSetting(report::zsWholePage);
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-block.png")));
+                preview->ppViewer1->LastPage();
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-chart.png")));
+                seen.previewPages = window->Relatorio->ppReport()->PageCount();
+                preview->Close();
+            });
+            timer->start(10);
+        });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ui::Application::instance()->ProcessMessages();
+    } else {
+        click(window->B_Visualiza);
+    }
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(seen.previewPages, plain + 1);
+    const report::PageSet &pages = ppReport->Pages();
+    int checkLines = 0;
+    for (int i = 0; i < pages.pageCount(); ++i)
+        checkLines += int(pages.pageTexts(i).count(QStringLiteral("Diferença não classificada")));
+    EXPECT_EQ(checkLines, 2) << "one line in each of the two blocks of November";
+    EXPECT_TRUE(pages.pageTexts(pages.pageCount() - 1).contains(QStringLiteral("Saldo diário")));
+    EXPECT_FALSE(pages.pageTexts(pages.pageCount() - 2).contains(QStringLiteral("Saldo diário")));
 }
 
 // "E&xportar" on the report window opens "Exportar" with the report's own grid as a third
