@@ -57,7 +57,7 @@ QString randomSecret()
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     // Starts with a letter so that it can stand unquoted after IDENTIFIED BY.
-    QString s(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)]));
+    QString s{QLatin1Char(alphabet[QRandomGenerator::system()->bounded(48)])};
     for (int i = 1; i < 20; ++i)
         s += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     return s;
@@ -349,6 +349,15 @@ std::shared_ptr<Database> Database::create(const QString &folder,
             throw Error(
                 errno == EEXIST ? 1543 : 20001,
                 QStringLiteral("cannot put the database in place at %1: %2").arg(target, osError(errno)));
+    } catch (const Error &e) {
+        QDir(building).removeRecursively();
+        // The private build folder is gone: a failure names the database the user asked for, with
+        // its files under their final names, and keeps its cause.
+        QString message = e.message();
+        message.replace(building, target);
+        if (!message.contains(target))
+            message = QStringLiteral("cannot create the database in %1: %2").arg(target, message);
+        throw Error(e.oraCode(), message);
     } catch (...) {
         QDir(building).removeRecursively();
         throw;

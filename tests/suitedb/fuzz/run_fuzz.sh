@@ -20,4 +20,5 @@ cmake -S "$root/tests/suitedb/fuzz" -B "$work/build" "${generator[@]}" -DCMAKE_C
 cmake --build "$work/build" --target fuzz_suitedb_frontend
 cp "$work/build/fuzz_suitedb_frontend" "$work/fuzz_suitedb_frontend"
 "$work/fuzz_suitedb_frontend" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
+  -error_exitcode=1 -timeout_exitcode=1 \
   "$work/corpus" "$root/tests/suitedb/fuzz/seeds"
