@@ -2,6 +2,8 @@
 
 #include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
+#include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Dispatch.h"
@@ -247,9 +249,31 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent)
     Zoom1 = menuItem(this, PopupMenu1, "Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     N3 = separator(this, PopupMenu1, "N3");
     Sair1 = menuItem(this, PopupMenu1, "Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    // The drill-down item joins the menu for reports that have one (Execute).
+    N4 = new QAction(this);
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setSeparator(true);
+    Movimentosdestevalor1 = new QAction(QStringLiteral("Movimentos deste valor"), this);
+    Movimentosdestevalor1->setObjectName(QStringLiteral("Movimentosdestevalor1"));
+    siLang_F_Preview = new lang::Translator(this);
+    siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
+    siLang_F_Preview->addCaption(QStringLiteral("Movimentosdestevalor1"),
+                                 {QStringLiteral("Movimentos deste valor"),
+                                  QStringLiteral("Movimientos de este valor"),
+                                  QStringLiteral("Movements behind this amount")});
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The drill-down item is there for reports that have one, and works on an amount.
+        report::TppReport *r = ppViewer1->Report();
+        const bool drills = r && r->OnDrillDown;
+        const QPoint onViewer = ppViewer1->viewport()->mapFrom(this, pos);
+        m_menuItem =
+            drills && ppViewer1->viewport()->rect().contains(onViewer) ? ppViewer1->itemAt(onViewer) : -1;
+        if (m_menuItem >= 0)
+            ppViewer1->setCursorItem(m_menuItem);
+        Movimentosdestevalor1->setEnabled(m_menuItem >= 0);
+        PopupMenu1->popup(mapToGlobal(pos));
+    });
 
     ui::bind(B_Sair, &QToolButton::clicked, this, &TF_Preview::B_SairClick);
     ui::bind(B_Imprime, &QToolButton::clicked, this, &TF_Preview::B_ImprimeClick);
@@ -264,6 +288,9 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent)
     ui::bind(Irparapgina1, &QAction::triggered, this, &TF_Preview::Irparapgina1Click);
     ui::bind(Zoom1, &QAction::triggered, this, &TF_Preview::Zoom1Click);
     ui::bind(Sair1, &QAction::triggered, this, &TF_Preview::Sair1Click);
+    ui::bind(Movimentosdestevalor1, &QAction::triggered, this, &TF_Preview::Movimentosdestevalor1Click);
+    connect(ppViewer1, &report::TppViewer::itemActivated, this,
+            [this](int item) { ui::dispatch(ppViewer1, [&] { ppViewer1ItemActivated(ppViewer1, item); }); });
     NumEdit1->OnEnter = [this](QObject *s) { ui::dispatch(s, [&] { NumEdit1Enter(s); }); };
     NumEdit1->OnExit = [this](QObject *s) { ui::dispatch(s, [&] { NumEdit1Exit(s); }); };
     NumEdit1->OnKeyDown = [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
@@ -282,6 +309,8 @@ TF_Preview::~TF_Preview()
 void TF_Preview::Execute(report::TppReport *Report)
 {
     ppViewer1->setReport(Report);
+    if (Report && Report->OnDrillDown && !PopupMenu1->actions().contains(Movimentosdestevalor1))
+        PopupMenu1->addActions({N4, Movimentosdestevalor1});
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowModal();
 }
@@ -484,4 +513,25 @@ void TF_Preview::Zoom1Click(QObject *)
 void TF_Preview::Sair1Click(QObject *)
 {
     B_Sair->click();
+}
+
+void TF_Preview::Movimentosdestevalor1Click(QObject *)
+{
+    drillDown(m_menuItem);
+}
+
+void TF_Preview::ppViewer1ItemActivated(QObject *, int Item)
+{
+    drillDown(Item);
+}
+
+void TF_Preview::drillDown(int item)
+{
+    report::TppReport *r = ppViewer1->Report();
+    const report::DrawKey *key = ppViewer1->itemKey(item);
+    if (!r || !r->OnDrillDown || !key)
+        return;
+    // A copy: the hook may run a modal window while the viewer's pages change under it.
+    const report::DrawKey picked = *key;
+    r->OnDrillDown(picked, ppViewer1->itemText(item));
 }

@@ -12,6 +12,10 @@ class QToolBar;
 class QToolButton;
 class TNumEdit;
 
+namespace lang {
+class Translator;
+}
+
 namespace report {
 class TppReport;
 class TppViewer;
@@ -51,6 +55,11 @@ public:
     QAction *Zoom1 = nullptr;
     QAction *N3 = nullptr;
     QAction *Sair1 = nullptr;
+    QAction *N4 = nullptr;
+    /// "Movimentos deste valor": what lies behind the amount under the pointer. It joins the
+    /// pop-up menu, after the separator N4, when Execute gets a report with a drill-down.
+    QAction *Movimentosdestevalor1 = nullptr;
+    lang::Translator *siLang_F_Preview = nullptr;
 
     /// Whether the report has been generated into the viewer since the window was shown.
     bool Executed = false;
@@ -73,11 +82,16 @@ public:
     virtual void Irparapgina1Click(QObject *Sender);
     virtual void Zoom1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
+    virtual void Movimentosdestevalor1Click(QObject *Sender);
+    /// A keyed amount of the page was opened (double click, or Enter on the viewer's cursor).
+    virtual void ppViewer1ItemActivated(QObject *Sender, int Item);
 
 protected:
     void DoShow() override;
 
 private:
+    void drillDown(int item);
+    int m_menuItem = -1; // the amount under the pointer when the pop-up menu opened
     void generate();
     /// Generates once the windowing system has put the window on screen.
     void generateWhenExposed();

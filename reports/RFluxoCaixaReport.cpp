@@ -5,6 +5,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
+#include "reports/RFluxoCaixaDrillDown.h"
 #include "reports/RFluxoCaixaOptions.h"
 #include "session/SharedRoutines.h"
 
@@ -489,6 +490,7 @@ RFluxoCaixaReport::RFluxoCaixaReport(const RFluxoCaixaValues *values, QObject *p
     };
     TppBand *h3 = d->report->Groups().first()->HeaderBand();
     h3->BeforePrint = [this, h3] { ppGroupHeaderBand3BeforePrint(h3); };
+    installDrillDown(*this, values);
 }
 
 RFluxoCaixaReport::~RFluxoCaixaReport() = default;

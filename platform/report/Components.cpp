@@ -62,6 +62,15 @@ QVariant pipelineValue(const TppComponent &c, DataPipeline *explicitPipeline, co
     return p->FieldValue(field);
 }
 
+// The pipeline of a data element when it names key fields; null otherwise.
+DataPipeline *keyedPipeline(const TppComponent &c, DataPipeline *explicitPipeline)
+{
+    DataPipeline *p = explicitPipeline;
+    if (!p && c.Report())
+        p = c.Report()->dataPipeline();
+    return p && !p->KeyFields.isEmpty() ? p : nullptr;
+}
+
 // Lowers the font size of a text item until its text fits the item's width. Sizes step down by
 // tenths of a point from the proportional estimate, since hinted widths do not scale exactly.
 void shrinkToWidth(DrawItem &it, DrawStyle st, RenderContext &ctx)
@@ -144,7 +153,13 @@ void TppCustomText::render(RenderContext &ctx) const
         return;
     if (ShrinkToFit)
         shrinkToWidth(it, textStyle(*this), ctx);
+    it.key = drawKey(ctx);
     ctx.out->items.append(std::move(it));
+}
+
+int TppCustomText::drawKey(RenderContext &) const
+{
+    return -1;
 }
 
 QVariant TppDBText::FieldValue() const
@@ -155,6 +170,19 @@ QVariant TppDBText::FieldValue() const
 QString TppDBText::Text() const
 {
     return formatValue(FieldValue(), DisplayFormat, BlankWhenZero);
+}
+
+int TppDBText::drawKey(RenderContext &ctx) const
+{
+    DataPipeline *p = KeepsKey ? keyedPipeline(*this, Pipeline) : nullptr;
+    const RowSnapshot *row = p ? currentRow(p) : nullptr;
+    if (!row)
+        return -1;
+    DrawKey key;
+    key.element = objectName();
+    key.row = keyValues(*p, *row);
+    key.firstRow = key.row;
+    return ctx.set->addKey(std::move(key));
 }
 
 QString TppDBMemo::Text() const
@@ -217,6 +245,19 @@ void TppDBCalc::accumulate(const QVariant &v)
     ++m_count;
     if (const auto a = Amount::fromVariant(v))
         m_value += *a;
+}
+
+int TppDBCalc::drawKey(RenderContext &ctx) const
+{
+    DataPipeline *p = KeepsKey ? keyedPipeline(*this, Pipeline) : nullptr;
+    const RowSnapshot *row = p ? currentRow(p) : nullptr;
+    if (!row)
+        return -1;
+    DrawKey key;
+    key.element = objectName();
+    key.row = keyValues(*p, *row);
+    key.firstRow = m_firstRow.value_or(key.row);
+    return ctx.set->addKey(std::move(key));
 }
 
 QString TppDBCalc::Text() const

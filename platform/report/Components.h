@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
+#include <optional>
 
 namespace report {
 
@@ -64,9 +66,16 @@ public:
     /// A single-line text wider than its box is drawn in a smaller font until it fits, so that it
     /// is never cut and never runs over its neighbour.
     bool ShrinkToFit = false;
+    /// Whether a data text or sum keeps its row key when its pipeline names key fields (texts that
+    /// are no amount to look behind can be left out).
+    bool KeepsKey = true;
     /// Text as it would print now (data elements read the current row of their pipeline).
     virtual QString Text() const = 0;
     void render(RenderContext &ctx) const override;
+
+protected:
+    /// Index of the row key stored for the text drawn now (engine use); -1 for none.
+    virtual int drawKey(RenderContext &ctx) const;
 };
 
 class TppLabel : public TppCustomText
@@ -89,6 +98,9 @@ public:
     /// The value of the field in the current row (the row being printed while the report runs).
     QVariant FieldValue() const;
     QString Text() const override;
+
+protected:
+    int drawKey(RenderContext &ctx) const override;
 
 private:
     mutable int m_column = -1;
@@ -141,12 +153,20 @@ public:
     {
         m_value = {};
         m_count = 0;
+        m_firstRow.reset();
     }
     void accumulate(const QVariant &v);
+    /// Whether the key fields of the first row of the current scope are known.
+    bool hasFirstRow() const { return m_firstRow.has_value(); }
+    void setFirstRow(const QVariantMap &keys) { m_firstRow = keys; }
+
+protected:
+    int drawKey(RenderContext &ctx) const override;
 
 private:
     Amount m_value;
     qint64 m_count = 0;
+    std::optional<QVariantMap> m_firstRow;
 };
 
 enum TppSystemVarType { vtPrintDateTime, vtDate, vtTime, vtPageNo, vtPageCount, vtPageNoDesc, vtPageSetDesc };

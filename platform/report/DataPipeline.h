@@ -18,6 +18,9 @@ public:
 
     /// The name the report designer shows for this pipeline (e.g. "Relatorio").
     QString UserName;
+    /// Fields whose values key the data texts and sums drawn from this pipeline, so that a viewer
+    /// can tell which row an amount on screen came from. Empty: texts carry no key.
+    QStringList KeyFields;
 
     /// Moves to the first row (opening the source if the kind of source needs it).
     virtual void First() = 0;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace report {
@@ -98,6 +99,19 @@ quint64 RowSnapshot::nextSerial()
 {
     static quint64 counter = 0;
     return ++counter;
+}
+
+QVariantMap keyValues(const DataPipeline &p, const RowSnapshot &row)
+{
+    QVariantMap out;
+    if (!row.index)
+        return out;
+    for (const QString &field : p.KeyFields) {
+        const int i = row.index->value(field.toLower(), -1);
+        if (i >= 0)
+            out.insert(field, i < row.values.size() ? row.values[i] : QVariant());
+    }
+    return out;
 }
 
 const RowSnapshot *currentRow(const DataPipeline *p)
@@ -279,8 +293,11 @@ double Engine::renderSubReport(const TppSubReport &sub, double x, double y, Band
                 own << c;
         for (p->First(); !p->Eof(); p->Next()) {
             readRow(*p, row, n);
-            for (TppDBCalc *c : own)
+            for (TppDBCalc *c : own) {
+                if (!p->KeyFields.isEmpty() && !c->hasFirstRow())
+                    c->setFirstRow(keyValues(*p, row));
                 c->accumulate(row.value(c->DataField));
+            }
             append(child->DetailBand());
         }
         append(child->SummaryBand());
@@ -509,9 +526,15 @@ void Engine::run()
                         placeBand(groups[g]->HeaderBand());
                         m_openGroups.append(groups[g]);
                     }
+                    std::optional<QVariantMap> keys; // made once per row, when some sum starts here
                     for (const CalcRef &c : own) {
                         if (c.resetLevel >= level)
                             c.calc->reset();
+                        if (!p->KeyFields.isEmpty() && !c.calc->hasFirstRow()) {
+                            if (!keys)
+                                keys = keyValues(*p, rows[cur]);
+                            c.calc->setFirstRow(*keys);
+                        }
                         c.calc->accumulate(
                             rows[cur].values.value(idx.value(c.calc->DataField.toLower(), -1)));
                     }

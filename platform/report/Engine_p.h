@@ -58,6 +58,9 @@ struct RowSnapshot
     static quint64 nextSerial();
 };
 
+/// The values of the pipeline's key fields in `row` (fields the row lacks are left out).
+QVariantMap keyValues(const DataPipeline &p, const RowSnapshot &row);
+
 /// Registered snapshots (per pipeline) that data elements read while the engine runs.
 const RowSnapshot *currentRow(const DataPipeline *p);
 

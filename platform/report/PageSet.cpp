@@ -34,12 +34,19 @@ int PageSet::imageIndex(const QImage &img)
     return idx;
 }
 
+int PageSet::addKey(DrawKey key)
+{
+    keys.append(std::move(key));
+    return int(keys.size()) - 1;
+}
+
 void PageSet::clear()
 {
     complete = true;
     pages.clear();
     styles.clear();
     images.clear();
+    keys.clear();
     m_styleKeys.clear();
     m_imageKeys.clear();
 }
@@ -55,6 +62,9 @@ qint64 PageSet::memoryBytes() const
     }
     for (const QImage &img : images)
         bytes += img.sizeInBytes();
+    for (const DrawKey &k : keys)
+        bytes += qint64(sizeof(DrawKey)) + qint64(k.element.capacity()) * 2 +
+                 (k.row.size() + k.firstRow.size()) * 64;
     return bytes;
 }
 

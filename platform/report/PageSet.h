@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 class QPainter;
@@ -26,6 +27,15 @@ struct DrawStyle
 
 size_t qHash(const DrawStyle &s, size_t seed = 0);
 
+/// Where a drawn data text came from: the element that drew it and the key fields of its row.
+/// Kept for the screen (finding what lies behind an amount); no device draws it.
+struct DrawKey
+{
+    QString element;      // name of the element that drew the text
+    QVariantMap row;      // key fields of the row it was printed with (a sum: the row closing its scope)
+    QVariantMap firstRow; // a sum: key fields of the first row it added up; a field text: as `row`
+};
+
 /// One drawing object of a page. Coordinates are millimetres from the paper's top-left corner.
 struct DrawItem
 {
@@ -38,6 +48,7 @@ struct DrawItem
     float x = 0, y = 0, w = 0, h = 0;
     QString text;   // Text: the text (for page fields: a number mask, may be empty)
     int image = -1; // Image: index in PageSet::images
+    int key = -1;   // Text: index in PageSet::keys, -1 when the text has no key
 };
 
 struct Page
@@ -53,11 +64,15 @@ public:
     QVector<Page> pages;
     QVector<DrawStyle> styles;
     QVector<QImage> images;
+    /// Row keys of data texts drawn from pipelines that name key fields (DrawItem::key).
+    QVector<DrawKey> keys;
     /// False while the pages are still being generated (the page count is not known yet).
     bool complete = true;
 
     int styleIndex(const DrawStyle &s);
     int imageIndex(const QImage &img);
+    /// Stores a key and returns its index for DrawItem::key.
+    int addKey(DrawKey key);
     int pageCount() const { return int(pages.size()); }
     void clear();
     /// Bytes held by the display lists (an estimate used to watch memory).

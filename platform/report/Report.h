@@ -99,6 +99,9 @@ public:
     QString DefaultFileDeviceType = QStringLiteral("PDF");
     /// Keep generated pages for the viewer (pages are always display lists, never images).
     bool CachePages = true;
+    /// Shows what lies behind a keyed data text (its key and the text as drawn) that the user
+    /// picked in the screen preview; the preview offers the choice only when this is set.
+    std::function<void(const DrawKey &key, const QString &text)> OnDrillDown;
 
     /// Paper size in millimetres with the orientation applied.
     QSizeF paperSize() const;

@@ -3,9 +3,12 @@
 #include "platform/report/Dispatch.h"
 #include "platform/report/Report.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <cmath>
 
 namespace report {
 
@@ -68,6 +71,7 @@ void TppViewer::setReport(TppReport *report)
     m_report = report;
     m_cache.clear();
     m_page = 0;
+    m_cursor = -1;
     if (report) {
         report->attachViewer(this);
         connect(report, &TppReport::pagesGenerated, this, &TppViewer::pagesReady);
@@ -97,6 +101,7 @@ void TppViewer::firstPagesReady(int index)
     if (index != 0)
         return;
     m_page = 0;
+    m_cursor = -1;
     m_cache.clear();
     updateGeometryOfPage();
     setStatus(QStringLiteral("Gerando páginas..."));
@@ -107,6 +112,7 @@ void TppViewer::firstPagesReady(int index)
 void TppViewer::pagesReady()
 {
     m_cache.clear();
+    m_cursor = -1;
     m_page = std::clamp(m_page, 0, std::max(0, PageCount() - 1));
     updateGeometryOfPage();
     viewport()->update();
@@ -133,6 +139,7 @@ void TppViewer::GotoPage(int page)
     if (target == m_page)
         return;
     m_page = target;
+    m_cursor = -1;
     viewport()->update();
     setStatus(QStringLiteral("Página %1 de %2").arg(AbsolutePageNo()).arg(count));
     emit pageChanged();
@@ -264,6 +271,16 @@ const QPixmap &TppViewer::cachedPage(int index)
     return m_cache.front().pixmap;
 }
 
+QPointF TppViewer::pageOrigin() const
+{
+    const int width = pagePixelSize().width();
+    const int vw = viewport()->width();
+    int x = DeadSpace - horizontalScrollBar()->value();
+    if (width + 2 * DeadSpace < vw)
+        x = (vw - width) / 2;
+    return QPointF(x, DeadSpace - verticalScrollBar()->value());
+}
+
 void TppViewer::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
@@ -271,12 +288,201 @@ void TppViewer::paintEvent(QPaintEvent *)
     if (!m_report || PageCount() == 0)
         return;
     const QPixmap &pm = cachedPage(m_page);
-    const int vw = viewport()->width();
-    int x = DeadSpace - horizontalScrollBar()->value();
-    if (pm.width() + 2 * DeadSpace < vw)
-        x = (vw - pm.width()) / 2;
-    const int y = DeadSpace - verticalScrollBar()->value();
-    p.drawPixmap(x, y, pm);
+    p.drawPixmap(pageOrigin().toPoint(), pm);
+    // The keyboard cursor is drawn over the page on screen only, never into the page itself.
+    if (m_cursor >= 0) {
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidth(2);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(itemRect(m_cursor).adjusted(-2, -1, 2, 1));
+    }
+}
+
+int TppViewer::itemAt(const QPoint &viewportPos) const
+{
+    if (!m_report || PageCount() == 0)
+        return -1;
+    const PageSet *set = shownPages();
+    const QVector<DrawItem> &items = set->pages[m_page].items;
+    const double k = pixelsPerMm();
+    const QPointF mm = (QPointF(viewportPos) - pageOrigin()) / k;
+    // The last one drawn is the one on top.
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        const DrawItem &it = items[i];
+        if (it.kind == DrawItem::Text && it.key >= 0 && QRectF(it.x, it.y, it.w, it.h).contains(mm))
+            return i;
+    }
+    return -1;
+}
+
+const DrawKey *TppViewer::itemKey(int item) const
+{
+    if (!m_report || item < 0 || PageCount() == 0)
+        return nullptr;
+    const PageSet *set = shownPages();
+    const QVector<DrawItem> &items = set->pages[m_page].items;
+    if (item >= items.size() || items[item].key < 0 || items[item].key >= set->keys.size())
+        return nullptr;
+    return &set->keys[items[item].key];
+}
+
+QString TppViewer::itemText(int item) const
+{
+    if (!m_report || item < 0 || PageCount() == 0)
+        return {};
+    const PageSet *set = shownPages();
+    const QVector<DrawItem> &items = set->pages[m_page].items;
+    return item < items.size() ? set->fieldText(items[item], m_page) : QString();
+}
+
+QRectF TppViewer::itemRect(int item) const
+{
+    if (!m_report || item < 0 || PageCount() == 0)
+        return {};
+    const QVector<DrawItem> &items = shownPages()->pages[m_page].items;
+    if (item >= items.size())
+        return {};
+    const DrawItem &it = items[item];
+    const double k = pixelsPerMm();
+    return QRectF(pageOrigin() + QPointF(it.x * k, it.y * k), QSizeF(it.w * k, it.h * k));
+}
+
+QList<int> TppViewer::keyedItems() const
+{
+    QList<int> out;
+    if (!m_report || PageCount() == 0)
+        return out;
+    const QVector<DrawItem> &items = shownPages()->pages[m_page].items;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].kind == DrawItem::Text && items[i].key >= 0)
+            out << i;
+    return out;
+}
+
+void TppViewer::setCursorItem(int item)
+{
+    m_cursor = itemKey(item) ? item : -1;
+    if (m_cursor >= 0) {
+        // Scroll just enough to show the whole text.
+        const QRectF r = itemRect(m_cursor);
+        const QRect vp = viewport()->rect();
+        QScrollBar *h = horizontalScrollBar();
+        QScrollBar *v = verticalScrollBar();
+        if (r.left() < vp.left())
+            h->setValue(h->value() + int(std::floor(r.left())) - DeadSpace / 2);
+        else if (r.right() > vp.right())
+            h->setValue(h->value() + int(std::ceil(r.right())) - vp.right() + DeadSpace / 2);
+        if (r.top() < vp.top())
+            v->setValue(v->value() + int(std::floor(r.top())) - DeadSpace / 2);
+        else if (r.bottom() > vp.bottom())
+            v->setValue(v->value() + int(std::ceil(r.bottom())) - vp.bottom() + DeadSpace / 2);
+    }
+    viewport()->update();
+}
+
+int TppViewer::nextKeyedItem(int key) const
+{
+    const QList<int> keyed = keyedItems();
+    if (keyed.isEmpty())
+        return -1;
+    const QVector<DrawItem> &items = shownPages()->pages[m_page].items;
+    if (m_cursor < 0) {
+        // No cursor yet: the keyed text nearest the top-left corner of what is in view.
+        const QPointF corner = (QPointF(0, 0) - pageOrigin()) / pixelsPerMm();
+        int best = -1;
+        double bestDistance = 0;
+        for (int i : keyed) {
+            const double d =
+                std::hypot(std::max(0.0, items[i].x - corner.x()), std::max(0.0, items[i].y - corner.y())) +
+                (items[i].x < corner.x() || items[i].y < corner.y() ? 1e6 : 0.0);
+            if (best < 0 || d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+    const DrawItem &from = items[m_cursor];
+    const QPointF c0(from.x + from.w / 2, from.y + from.h / 2);
+    const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+    const double sign = key == Qt::Key_Right || key == Qt::Key_Down ? 1.0 : -1.0;
+    int best = -1;
+    double bestDistance = 0;
+    for (int i : keyed) {
+        if (i == m_cursor)
+            continue;
+        const DrawItem &it = items[i];
+        const QPointF c(it.x + it.w / 2, it.y + it.h / 2);
+        const double along = (horizontal ? c.x() - c0.x() : c.y() - c0.y()) * sign;
+        const double across = horizontal ? std::abs(c.y() - c0.y()) : std::abs(c.x() - c0.x());
+        // Ahead in the key's direction and within the same line (left, right) or column (up, down).
+        const double band = horizontal ? std::max(from.h, it.h) / 2 : std::max(from.w, it.w) / 2;
+        if (along <= 0.01 || across > band)
+            continue;
+        if (best < 0 || along < bestDistance) {
+            best = i;
+            bestDistance = along;
+        }
+    }
+    return best;
+}
+
+void TppViewer::mousePressEvent(QMouseEvent *e)
+{
+    const int item = itemAt(e->position().toPoint());
+    if (item >= 0) {
+        m_cursor = item;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mousePressEvent(e);
+}
+
+void TppViewer::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const int item = e->button() == Qt::LeftButton ? itemAt(e->position().toPoint()) : -1;
+    if (item < 0) {
+        QAbstractScrollArea::mouseDoubleClickEvent(e);
+        return;
+    }
+    m_cursor = item;
+    viewport()->update();
+    e->accept();
+    emit itemActivated(item);
+}
+
+void TppViewer::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+            const int next = nextKeyedItem(e->key());
+            if (next >= 0) {
+                setCursorItem(next);
+                e->accept();
+                return;
+            }
+            if (!keyedItems().isEmpty()) {
+                e->accept(); // at the edge of the amounts: the cursor stays
+                return;
+            }
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_cursor >= 0) {
+            e->accept();
+            emit itemActivated(m_cursor);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
 }
 
 } // namespace report

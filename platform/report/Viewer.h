@@ -12,6 +12,7 @@ namespace report {
 
 class TppReport;
 class PageSet;
+struct DrawKey;
 
 enum TppZoomSetting { zsPageWidth, zsWholePage, zsPercentage };
 
@@ -89,14 +90,40 @@ public:
     /// The page currently rendered, drawn from its display list at the current zoom.
     QImage renderCurrentPage() const;
 
+    /// Top-left corner of the current page in viewport pixels, at the current zoom and scroll.
+    QPointF pageOrigin() const;
+    /// The keyed data text of the current page under a viewport point: its index among the
+    /// page's drawing objects, -1 when there is none.
+    int itemAt(const QPoint &viewportPos) const;
+    /// The key of drawing object `item` of the current page; null when it has none.
+    const DrawKey *itemKey(int item) const;
+    /// The text of drawing object `item` of the current page as drawn.
+    QString itemText(int item) const;
+    /// Where drawing object `item` of the current page lies in the viewport, in pixels.
+    QRectF itemRect(int item) const;
+    /// Indexes of the keyed data texts of the current page, in drawing order.
+    QList<int> keyedItems() const;
+
+    /// The keyboard cursor: the keyed text that Enter opens (-1: none). A click on a keyed text
+    /// puts it there; the arrow keys move it to the nearest keyed text in their direction.
+    int cursorItem() const { return m_cursor; }
+    /// Puts the keyboard cursor on `item` (a keyed text of the current page, or -1) and scrolls
+    /// it into view.
+    void setCursorItem(int item);
+
 signals:
     void pageChanged();
     void statusChanged();
+    /// A keyed data text was opened: double click, or Enter on the keyboard cursor.
+    void itemActivated(int item);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void pagesReady();
@@ -106,12 +133,14 @@ private:
     void updateGeometryOfPage();
     QSize pagePixelSize() const;
     const QPixmap &cachedPage(int index);
+    int nextKeyedItem(int key) const;
 
     QPointer<TppReport> m_report;
     int m_page = 0;
     TppZoomSetting m_zoomSetting = zsPageWidth;
     int m_percent = 100;
     QString m_status;
+    int m_cursor = -1;
     TppScrollBox m_scrollBox;
     struct CacheEntry
     {
