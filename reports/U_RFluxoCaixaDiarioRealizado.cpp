@@ -157,6 +157,11 @@ TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *parent) : 
 
 TF_RFluxoCaixaDiarioRealizado::~TF_RFluxoCaixaDiarioRealizado()
 {
+    // The controls are destroyed after this window's own part is gone, and they still get events then
+    // (hide, destroy, a focus-out): the routing, which reads this window's members and calls its
+    // handlers, stops here.
+    mmEmpresa->removeEventFilter(m_controlEvents);
+    edEspecie->removeEventFilter(m_controlEvents);
     if (F_RFluxoCaixaDiarioRealizado == this)
         F_RFluxoCaixaDiarioRealizado = nullptr;
 }
@@ -239,9 +244,9 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
     setTabOrder(TavrinDateTimeEdit2, cbVisualizaValoresPorData);
     setTabOrder(cbVisualizaValoresPorData, TavrinRadioGroup1);
 
-    auto *events = new RFluxoCaixaControlEvents(this);
-    mmEmpresa->installEventFilter(events);
-    edEspecie->installEventFilter(events);
+    m_controlEvents = new RFluxoCaixaControlEvents(this);
+    mmEmpresa->installEventFilter(m_controlEvents);
+    edEspecie->installEventFilter(m_controlEvents);
     ui::bind(btnEmpresa, &QToolButton::clicked, this, &TF_RFluxoCaixaDiarioRealizado::btnEmpresaClick);
     ui::bind(SpeedButton2, &QToolButton::clicked, this, &TF_RFluxoCaixaDiarioRealizado::SpeedButton2Click);
     ui::bind(TavrinRadioGroup1, &ui::TRadioGroup::changed, this,
