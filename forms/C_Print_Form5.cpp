@@ -1,6 +1,7 @@
 #include "forms/C_Print_Form5.h"
 
 #include "forms/C_Form5.h"
+#include "forms/ReportWorkbook.h"
 #include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "platform/automation/Excel.h"
@@ -35,6 +36,9 @@ const QString kCaption = QStringLiteral("Relatorio");
 const QString kOverwrite =
     QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kExported = QStringLiteral("Relatório exportado com sucesso");
+const QString kShowWorkbook = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
+// A message of the translation table: its entry names no component.
+const QString kMsgPlanilhaFalhou = QStringLiteral("msgPlanilhaRelatorioFalhou");
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -145,6 +149,16 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent), XLS(std::mak
     siLang_F_Print_Form5->addHint(
         QStringLiteral("B_Envia"),
         {QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail")});
+    siLang_F_Print_Form5->addCaption(
+        QStringLiteral("B_Exportar"),
+        {QStringLiteral("E&xportar"), QStringLiteral("E&xportar"), QStringLiteral("E&xport")});
+    siLang_F_Print_Form5->addHint(
+        QStringLiteral("B_Exportar"),
+        {QStringLiteral("Exportar"), QStringLiteral("Exportar"), QStringLiteral("Export")});
+    siLang_F_Print_Form5->addCaption(
+        kMsgPlanilhaFalhou, {QStringLiteral("Não foi possível gerar a planilha do relatório.\r\n%1"),
+                             QStringLiteral("No fue posible generar la hoja de cálculo del informe.\r\n%1"),
+                             QStringLiteral("The report spreadsheet could not be written.\r\n%1")});
     siLang_F_Print_Form5->addCaption(
         QStringLiteral("B_Sair"),
         {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
@@ -305,7 +319,7 @@ void TF_Print_Form5::Preview(QObject *, report::TppReport *Report)
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::TppReport *ppRelatorio,
-                                        int NumeroTotalColunas)
+                                        int NumeroTotalColunas, TReportWorkbook *PlanilhaRelatorio)
 {
     F_RelatorioExportar = ui::Application::instance()->CreateForm<TF_RelatorioExportar>();
     struct Release
@@ -319,6 +333,7 @@ void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::TppReport
     F_RelatorioExportar->Q_Registro = Q_Registro;
     F_RelatorioExportar->ppRelatorio = ppRelatorio;
     F_RelatorioExportar->NumeroTotalColunas = NumeroTotalColunas;
+    F_RelatorioExportar->PlanilhaRelatorio = PlanilhaRelatorio;
     F_RelatorioExportar->ShowModal();
 }
 
@@ -387,6 +402,35 @@ bool TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
     XLS->Clear();
     if (ui::MessageBox(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
                        QStringLiteral(".:: Processo Concluído ::."),
+                       ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+        AbrePlanilha(caminho);
+    return true;
+}
+
+bool TF_Print_Form5::exportar_planilha_relatorio(TReportWorkbook *PlanilhaRelatorio, const QString &caminho,
+                                                 bool UmaPlanilha)
+{
+    if (!PlanilhaRelatorio)
+        fail(QStringLiteral("Não há relatório para exportar"));
+    ui::checkSaveTarget(caminho);
+    if (!mayWrite(caminho))
+        return false;
+    try {
+        ui::ScopedWaitCursor wait(Qt::BusyCursor);
+        PlanilhaRelatorio->WriteWorkbook(caminho, UmaPlanilha);
+    } catch (const ui::EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The writer left the old file as it was; the user is told why nothing was written.
+        const lang::Dispatcher *dispatcher = siLang_F_Print_Form5->dispatcher();
+        QString message = siLang_F_Print_Form5->text(kMsgPlanilhaFalhou, lang::Translator::Property::Caption,
+                                                     dispatcher ? dispatcher->ActiveLanguage() : 1);
+        if (message.isEmpty())
+            message = siLang_F_Print_Form5->text(kMsgPlanilhaFalhou, lang::Translator::Property::Caption, 1);
+        ui::MessageDlg(message.arg(QString::fromUtf8(e.what())), ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (ui::MessageBox(kShowWorkbook, QStringLiteral(".:: Processo Concluído ::."),
                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
         AbrePlanilha(caminho);
     return true;

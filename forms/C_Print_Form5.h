@@ -13,6 +13,7 @@ class QPrintDialog;
 class QPrinter;
 class QToolBar;
 class QToolButton;
+class TReportWorkbook;
 
 namespace automation {
 class ExcelApplication;
@@ -94,11 +95,19 @@ public:
     void Preview(QObject *Sender, report::TppReport *Report);
 
     /// Opens the "Exportar" dialog for that data (F_RelatorioExportar), modally, and releases it.
-    void exportar_relatorio(db::Query *Q_Registro, report::TppReport *ppRelatorio, int NumeroTotalColunas);
+    /// With `PlanilhaRelatorio` the dialog also offers the report's own grid as a workbook.
+    void exportar_relatorio(db::Query *Q_Registro, report::TppReport *ppRelatorio, int NumeroTotalColunas,
+                            TReportWorkbook *PlanilhaRelatorio = nullptr);
     /// Writes the query's rows into the workbook `caminho` ("Relatório" and an empty second
     /// sheet), asks whether to show it and opens it on Yes. Every failure becomes a message naming
     /// its cause. Returns true when the workbook was written.
     bool exportar_excel2(db::Query *Q_Registro, const QString &caminho);
+    /// Writes the report's own grid into the workbook `caminho` (asking before it replaces a
+    /// file): one sheet per block, or one for the whole period when `UmaPlanilha`. Asks whether
+    /// to show it and opens it on Yes. A failure becomes a message naming its cause and leaves an
+    /// old file as it was. Returns true when the workbook was written.
+    bool exportar_planilha_relatorio(TReportWorkbook *PlanilhaRelatorio, const QString &caminho,
+                                     bool UmaPlanilha);
     /// Prints `ppRelatorio` into the PDF file `caminho` (asking before it replaces a file).
     /// A failure while printing propagates.
     void exportar_pdf(report::TppReport *ppRelatorio, const QString &caminho);

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -115,6 +117,32 @@ QAction *separator(QWidget *window, QMenu *menu, const char *name)
     a->setObjectName(QString::fromLatin1(name));
     return a;
 }
+
+/// Calls `exposed` once, when `window` is first put on screen, then goes away.
+class ExposeWatch : public QObject
+{
+public:
+    ExposeWatch(QWindow *window, std::function<void()> exposed)
+        : QObject(window), m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            const std::function<void()> exposed = std::move(m_exposed);
+            deleteLater();
+            exposed();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
 
 } // namespace
 
@@ -315,6 +343,34 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (Executed || !ppViewer1->Report())
         return;
+    // The viewer shows the first page while the rest is generated, which needs the window on
+    // screen; the windowing system may give the window the focus before it shows it.
+    if (windowHandle() && !windowHandle()->isExposed()) {
+        generateWhenExposed();
+        return;
+    }
+    generate();
+}
+
+void TF_Preview::generateWhenExposed()
+{
+    if (m_exposeWatch)
+        return;
+    m_exposeWatch = new ExposeWatch(windowHandle(), [this] {
+        m_exposeWatch = nullptr;
+        // After the window has drawn itself, from the window's own loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!Executed && isVisible() && ppViewer1->Report())
+                    ui::dispatch(this, [this] { generate(); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TF_Preview::generate()
+{
     try {
         ppViewer1->Report()->PrintToDevices();
     } catch (...) {

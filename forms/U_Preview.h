@@ -76,6 +76,12 @@ public:
 
 protected:
     void DoShow() override;
+
+private:
+    void generate();
+    /// Generates once the windowing system has put the window on screen.
+    void generateWhenExposed();
+    QObject *m_exposeWatch = nullptr;
 };
 
 /// The preview window that TF_Print_Form5::Preview shows; null while none is open.

@@ -1,11 +1,15 @@
 #include "forms/U_RelatorioExportar.h"
 
 #include "forms/C_Print_Form5.h"
+#include "forms/ReportWorkbook.h"
+#include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,6 +23,8 @@ namespace {
 
 const QString kExcel = QStringLiteral("Excel");
 const QString kPdf = QStringLiteral("PDF");
+// The format entry of the report's own grid: a text of the translation table, not a component.
+const QString kItemPlanilha = QStringLiteral("itemPlanilhaRelatorio");
 
 } // namespace
 
@@ -55,12 +61,31 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     layout->addWidget(Label2, 2, 0, 1, 2);
     layout->addWidget(caminho, 3, 0);
     layout->addWidget(b_arquivo, 3, 1);
-    layout->setRowStretch(4, 1);
+    cbUmaPlanilha = new QCheckBox(QStringLiteral("Uma planilha para o período inteiro"), ClientArea());
+    cbUmaPlanilha->setObjectName(QStringLiteral("cbUmaPlanilha"));
+    cbUmaPlanilha->setVisible(false);
+    layout->addWidget(cbUmaPlanilha, 4, 0, 1, 2);
+    layout->setRowStretch(5, 1);
     setTabOrder(cxComboFormaExportar, caminho);
     setTabOrder(caminho, b_arquivo);
+    setTabOrder(b_arquivo, cbUmaPlanilha);
+
+    siLang_F_RelatorioExportar = new lang::Translator(this);
+    siLang_F_RelatorioExportar->setObjectName(QStringLiteral("siLang_F_RelatorioExportar"));
+    siLang_F_RelatorioExportar->addCaption(kItemPlanilha, {QStringLiteral("Planilha do relatório"),
+                                                           QStringLiteral("Hoja de cálculo del informe"),
+                                                           QStringLiteral("Report spreadsheet")});
+    siLang_F_RelatorioExportar->addCaption(QStringLiteral("cbUmaPlanilha"),
+                                           {QStringLiteral("Uma planilha para o período inteiro"),
+                                            QStringLiteral("Una hoja para todo el período"),
+                                            QStringLiteral("One sheet for the whole period")});
+    if (lang::Dispatcher *dispatcher = siLang_F_RelatorioExportar->dispatcher())
+        ui::bind(dispatcher, &lang::Dispatcher::languageChanged, this, [this] { translateFormats(); });
 
     SaveDialog1.DefaultExt = QStringLiteral("xlsx");
     ui::bind(b_arquivo, &QToolButton::clicked, this, &TF_RelatorioExportar::b_arquivoClick);
+    ui::bind(cxComboFormaExportar, &QComboBox::currentIndexChanged, this,
+             &TF_RelatorioExportar::cxComboFormaExportarChange);
 
     resize(489, 168);
 }
@@ -81,13 +106,36 @@ void TF_RelatorioExportar::FormCreate(QObject *Sender)
 void TF_RelatorioExportar::FormShow(QObject *Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
+    // The report's own grid is offered only when the opener handed it over.
+    if (PlanilhaRelatorio && cxComboFormaExportar->count() == kPlanilhaRelatorio)
+        cxComboFormaExportar->addItem(QString());
+    translateFormats();
     cxComboFormaExportar->setCurrentIndex(0);
+    cxComboFormaExportarChange(cxComboFormaExportar);
+}
+
+void TF_RelatorioExportar::translateFormats()
+{
+    if (cxComboFormaExportar->count() <= kPlanilhaRelatorio)
+        return;
+    const lang::Dispatcher *dispatcher = siLang_F_RelatorioExportar->dispatcher();
+    const QString text = siLang_F_RelatorioExportar->text(kItemPlanilha, lang::Translator::Property::Caption,
+                                                          dispatcher ? dispatcher->ActiveLanguage() : 1);
+    cxComboFormaExportar->setItemText(
+        kPlanilhaRelatorio, text.isEmpty() ? siLang_F_RelatorioExportar->text(
+                                                 kItemPlanilha, lang::Translator::Property::Caption, 1)
+                                           : text);
+}
+
+void TF_RelatorioExportar::cxComboFormaExportarChange(QObject *)
+{
+    cbUmaPlanilha->setVisible(cxComboFormaExportar->currentIndex() == kPlanilhaRelatorio);
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
 {
     // The proposed extension follows the chosen format.
-    const bool pdf = cxComboFormaExportar->currentIndex() != 0;
+    const bool pdf = cxComboFormaExportar->currentIndex() == 1;
     SaveDialog1.DefaultExt = pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx");
     SaveDialog1.Filter = pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Planilha do Excel (*.xlsx)");
     SaveDialog1.FileName = caminho->text();
@@ -108,7 +156,9 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
     }
     if (!F_Print_Form5)
         throw std::runtime_error("A janela de exportação não foi criada");
-    if (cxComboFormaExportar->currentIndex() != 0) {
+    if (cxComboFormaExportar->currentIndex() == kPlanilhaRelatorio && PlanilhaRelatorio) {
+        F_Print_Form5->exportar_planilha_relatorio(PlanilhaRelatorio, path, cbUmaPlanilha->isChecked());
+    } else if (cxComboFormaExportar->currentIndex() != 0) {
         // ".pdf" is added only when the name does not end with it already.
         const QString pdf =
             path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");

@@ -42,18 +42,35 @@ std::shared_ptr<suitedb::Database> HostSession::openOrCreate(const QString &fold
     });
 }
 
-HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password)
+HostSession::HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password,
+                         const PasswordQuestion &askPassword)
     : m_database(std::move(database))
 {
     if (user.isEmpty())
         user = m_database->setting(QStringLiteral("admin_user"));
     if (password.isEmpty())
         password = m_database->userPassword(user);
-    if (password.isEmpty())
-        throw std::runtime_error(QStringLiteral("no password for database user %1: set RFC_HOST_PASSWORD "
-                                                "(the database's settings keep none for that user)")
-                                     .arg(user)
-                                     .toStdString());
+    if (password.isEmpty()) {
+        const std::optional<QString> answer = askPassword ? askPassword(user) : std::nullopt;
+        if (!answer) {
+            const QString settings =
+                m_database->isInMemory()
+                    ? QStringLiteral("the database's settings")
+                    : QStringLiteral("the settings file %1, group [passwords]")
+                          .arg(QDir(m_database->folder()).filePath(QStringLiteral("suitedb.ini")));
+            throw std::runtime_error(
+                QStringLiteral("no password for database user %1: set the environment variable "
+                               "RFC_HOST_PASSWORD, or keep the user's password in %2%3")
+                    .arg(user, settings,
+                         askPassword ? QStringLiteral(" (standard input is not a terminal to ask for it)")
+                                     : QString())
+                    .toStdString());
+        }
+        if (answer->isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("no password entered for database user %1").arg(user).toStdString());
+        password = *answer;
+    }
     m_session = suitedb::Session::login(m_database, user, password);
 }
 

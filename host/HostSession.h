@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace suitedb {
 class Database;
@@ -30,10 +32,14 @@ public:
     /// holds none (`created` tells which happened).
     static std::shared_ptr<suitedb::Database> openOrCreate(const QString &folder, bool *created = nullptr);
 
+    /// Asks for the password of the user it is given; nothing when it cannot ask (no terminal).
+    using PasswordQuestion = std::function<std::optional<QString>(const QString &user)>;
+
     /// Logs in. An empty user is the database's administrative user; an empty password is the one
-    /// the database's settings keep for that same user (never another user's). Throws when there is
-    /// none.
-    HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password);
+    /// the database's settings keep for that same user (never another user's), else the answer to
+    /// `askPassword`. Throws, naming the ways to give one, when there is none.
+    HostSession(std::shared_ptr<suitedb::Database> database, QString user, QString password,
+                const PasswordQuestion &askPassword = {});
     ~HostSession();
 
     /// Sets the session up as a suite host does before handing it over: enables the role ZELTO_USER

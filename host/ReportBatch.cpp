@@ -151,6 +151,16 @@ void addBatchOptions(QCommandLineParser &parser)
          QStringLiteral("file")},
         {QStringLiteral("print"),
          QStringLiteral("Batch: print on the default printer instead of writing a PDF.")},
+        {QStringLiteral("conferencia"),
+         QStringLiteral("Batch: daily balance check (\"Conferência de saldos\").")},
+        {QStringLiteral("grafico"), QStringLiteral("Batch: balance chart page (\"Gráfico do saldo\").")},
+        {QStringLiteral("xlsx"),
+         QStringLiteral("Batch: write the report's grid as a workbook (\"Planilha do relatório\"), "
+                        "instead of the PDF unless --pdf is given too."),
+         QStringLiteral("file")},
+        {QStringLiteral("whole-period"),
+         QStringLiteral("Batch, with --xlsx: one sheet for the whole period with a column per day, "
+                        "instead of one sheet per block.")},
     });
 }
 
@@ -193,6 +203,20 @@ std::optional<BatchRequest> readBatchOptions(const QCommandLineParser &parser, Q
     }
     r.byDate = parser.isSet(QStringLiteral("by-date"));
     r.print = parser.isSet(QStringLiteral("print"));
+    r.balanceCheck = parser.isSet(QStringLiteral("conferencia"));
+    r.balanceChart = parser.isSet(QStringLiteral("grafico"));
+    r.pdfGiven = parser.isSet(QStringLiteral("pdf"));
+    if (parser.isSet(QStringLiteral("xlsx")))
+        r.xlsx = QDir::current().absoluteFilePath(parser.value(QStringLiteral("xlsx")));
+    r.wholePeriod = parser.isSet(QStringLiteral("whole-period"));
+    if (r.wholePeriod && r.xlsx.isEmpty()) {
+        *error = QStringLiteral("--whole-period needs --xlsx");
+        return std::nullopt;
+    }
+    if (r.print && !r.xlsx.isEmpty()) {
+        *error = QStringLiteral("--xlsx and --print cannot be used together");
+        return std::nullopt;
+    }
     r.pdf = QDir::current().absoluteFilePath(parser.isSet(QStringLiteral("pdf"))
                                                  ? parser.value(QStringLiteral("pdf"))
                                                  : QStringLiteral("fluxo-caixa.pdf"));
@@ -205,6 +229,8 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
     bool driven = false;
     bool controlsSet = true;
     int pages = 0;
+    int sheets = 0;
+    const bool writePdf = request.xlsx.isEmpty() || request.pdfGiven;
     int boxesBefore = 0;
     int dialogsBefore = 0;
 
@@ -231,6 +257,10 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
             controlsSet &= setControl(window, "TavrinRadioGroup1", "itemIndex", *request.layout);
         if (request.byDate)
             controlsSet &= setControl(window, "cbVisualizaValoresPorData", "checked", true);
+        if (request.balanceCheck)
+            controlsSet &= setControl(window, "cbConferenciaSaldos", "checked", true);
+        if (request.balanceChart)
+            controlsSet &= setControl(window, "cbGraficoSaldo", "checked", true);
         if (request.kind) {
             controlsSet &= setControl(window, "edEspecie", "text", *request.kind);
             // Typed by a user, the kind is checked when the focus leaves it, as the run starts.
@@ -246,8 +276,13 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
                 if (auto *button = window->findChild<QAbstractButton *>(QStringLiteral("B_Imprime")))
                     button->click();
             } else {
-                QMetaObject::invokeMethod(window, "runToPdf", Qt::DirectConnection, Q_RETURN_ARG(int, pages),
-                                          Q_ARG(QString, request.pdf));
+                if (!request.xlsx.isEmpty())
+                    QMetaObject::invokeMethod(window, "runToXlsx", Qt::DirectConnection,
+                                              Q_RETURN_ARG(int, sheets), Q_ARG(QString, request.xlsx),
+                                              Q_ARG(bool, request.wholePeriod));
+                if (writePdf && (request.xlsx.isEmpty() || sheets > 0))
+                    QMetaObject::invokeMethod(window, "runToPdf", Qt::DirectConnection,
+                                              Q_RETURN_ARG(int, pages), Q_ARG(QString, request.pdf));
             }
         }
         if (guard)
@@ -276,6 +311,15 @@ int runReportBatch(const PluginLibrary &library, const BatchRequest &request)
         }
         out << QStringLiteral("report printed") << Qt::endl;
         return 0;
+    }
+    if (!request.xlsx.isEmpty()) {
+        if (sheets <= 0) {
+            out << QStringLiteral("workbook not written") << Qt::endl;
+            return 1;
+        }
+        out << QStringLiteral("workbook written: %1 (%2 sheets)").arg(request.xlsx).arg(sheets) << Qt::endl;
+        if (!writePdf)
+            return 0;
     }
     if (pages <= 0) {
         out << QStringLiteral("report not written") << Qt::endl;

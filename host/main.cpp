@@ -3,6 +3,7 @@
 // library, loads librfluxocaixa.so, hands its session over and offers the report from its menu.
 
 #include "host/HostSession.h"
+#include "host/PasswordPrompt.h"
 #include "host/PluginLibrary.h"
 #include "host/ReportBatch.h"
 #include "suitedb/Session.h"
@@ -73,8 +74,9 @@ Options parseOptions(const QApplication &app, bool forcedBatch)
         QStringLiteral("folder"), QStringLiteral("demo-db"));
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
                                   QStringLiteral("Database user (default: the database's administrative "
-                                                 "user; the password comes from RFC_HOST_PASSWORD or the "
-                                                 "database's settings)."),
+                                                 "user; the password comes from RFC_HOST_PASSWORD, else "
+                                                 "the database's settings, else it is asked for at the "
+                                                 "terminal)."),
                                   QStringLiteral("name"));
     const QCommandLineOption language(
         {QStringLiteral("l"), QStringLiteral("language")},
@@ -165,7 +167,13 @@ int main(int argc, char **argv)
         out << (created ? QStringLiteral("database created with demo data: ")
                         : QStringLiteral("database opened: "))
             << options.database << Qt::endl;
-        host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"));
+        // A user whose password is neither in the environment nor kept in the settings is asked for
+        // it at the terminal; the answer is never shown, logged or kept.
+        host::HostSession session(database, options.user, qEnvironmentVariable("RFC_HOST_PASSWORD"),
+                                  [](const QString &user) {
+                                      return host::readPasswordFromTerminal(
+                                          QStringLiteral("Password for database user %1: ").arg(user));
+                                  });
         out << QStringLiteral("logged in as ") << session.user() << Qt::endl;
         // A suite host sets its session up before handing it over: role, language settings, company.
         session.prepareForSuite(options.company);

@@ -5,6 +5,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
+#include "reports/RFluxoCaixaOptions.h"
 #include "session/SharedRoutines.h"
 
 #include <QList>
@@ -72,6 +73,9 @@ struct RFluxoCaixaReport::Private
     TppLabel *lbData[kDays] = {};
     TppBand *groupHeader7 = nullptr, *detail = nullptr;
     TppDBText *ppDBText27 = nullptr;
+    // Parameters of the block whose balance statements are open in the current run (empty: none).
+    StatementParams balancesOpenFor;
+    RFluxoCaixaOptions *options = nullptr;
 
     // Elements tied to the right margin: Left = printable width - fromRight - Width.
     struct RightEdge
@@ -478,7 +482,11 @@ RFluxoCaixaReport::RFluxoCaixaReport(const RFluxoCaixaValues *values, QObject *p
 {
     d->values = values;
     d->build(this);
-    d->report->BeforePrint = [this] { ppReportBeforePrint(d->report); };
+    d->options = new RFluxoCaixaOptions(this, values);
+    d->report->BeforePrint = [this] {
+        ppReportBeforePrint(d->report);
+        d->options->prepare();
+    };
     TppBand *h3 = d->report->Groups().first()->HeaderBand();
     h3->BeforePrint = [this, h3] { ppGroupHeaderBand3BeforePrint(h3); };
 }
@@ -500,6 +508,10 @@ db::Query *RFluxoCaixaReport::Q_Saldo() const
 db::Query *RFluxoCaixaReport::Q_SaldoFinal() const
 {
     return d->saldoFinal;
+}
+RFluxoCaixaOptions *RFluxoCaixaReport::options() const
+{
+    return d->options;
 }
 QueryPipeline *RFluxoCaixaReport::ppRelatorio() const
 {
@@ -557,6 +569,7 @@ void RFluxoCaixaReport::applyLayout(int layoutIndex, bool valoresPorData)
     if (!analitico && !valoresPorData)
         d->report->PrinterSetup.Orientation = poPortrait;
     placeRightEdge();
+    d->options->apply(valoresPorData);
 }
 
 void RFluxoCaixaReport::placeRightEdge()
@@ -589,6 +602,8 @@ void RFluxoCaixaReport::ppReportBeforePrint(QObject *Sender)
         }
     }
     d->usuario->Caption = QStringLiteral("Usuário: ") + UsuarioBanco();
+    // Every run reads the balances afresh.
+    d->balancesOpenFor.clear();
 }
 
 void RFluxoCaixaReport::ppGroupHeaderBand3BeforePrint(QObject *Sender)
@@ -603,12 +618,22 @@ void RFluxoCaixaReport::ppGroupHeaderBand3BeforePrint(QObject *Sender)
         d->lbData[k - 1]->Caption = s.addDays(15 * q + (k - 1)).toString(mask);
 
     const ReportParameters p = statementParameters(v);
+    // The header is printed again on every page its block runs on; the block's balances are the
+    // same there, so its statements run once per block, not once per page.
+    const StatementParams key = saldoFinalParams(p, q);
+    if (key == d->balancesOpenFor && d->saldo->Active() && d->saldoFinal->Active()) {
+        d->options->blockHeader(q);
+        return;
+    }
+    d->balancesOpenFor.clear();
     d->saldo->Close();
     bindParams(*d->saldo, saldoParams(p, q));
     d->saldo->Open();
     d->saldoFinal->Close();
-    bindParams(*d->saldoFinal, saldoFinalParams(p, q));
+    bindParams(*d->saldoFinal, key);
     d->saldoFinal->Open();
+    d->balancesOpenFor = key;
+    d->options->blockHeader(q);
 }
 
 } // namespace reports

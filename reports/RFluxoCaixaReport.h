@@ -59,6 +59,18 @@ public:
     virtual QString label9Caption() const = 0;
     /// `EmpresasCabecalho`: the companies' text for the header.
     virtual QString empresasCabecalho() const = 0;
+    /// "Conferência de saldos": each block ends with its difference line, the report with the
+    /// list of the bank lines behind the differences.
+    virtual bool conferenciaSaldos() const { return false; }
+    /// "Gráfico do saldo": a last page with the daily closing balance, receipts and payments.
+    virtual bool graficoSaldo() const { return false; }
+    /// A text the report prints, in the interface language: `key` names it, `portuguese` is its
+    /// text in Portuguese (what is printed when there is no translation).
+    virtual QString reportText(const QString &key, const QString &portuguese) const
+    {
+        Q_UNUSED(key);
+        return portuguese;
+    }
 };
 
 /// Values held in plain members (tests and batch runs without a window).
@@ -73,6 +85,8 @@ struct RFluxoCaixaFixedValues : RFluxoCaixaValues
     QString Especie = QStringLiteral("0");
     QString Label9 = QStringLiteral("< Todas >");
     QString EmpresasCabecalho = QStringLiteral("<Todas>");
+    bool ConferenciaSaldos = false;
+    bool GraficoSaldo = false;
 
     int layoutIndex() const override { return LayoutIndex; }
     QString layoutCaption() const override { return LayoutCaption; }
@@ -85,6 +99,8 @@ struct RFluxoCaixaFixedValues : RFluxoCaixaValues
     QString especie() const override { return Especie; }
     QString label9Caption() const override { return Label9; }
     QString empresasCabecalho() const override { return EmpresasCabecalho; }
+    bool conferenciaSaldos() const override { return ConferenciaSaldos; }
+    bool graficoSaldo() const override { return GraficoSaldo; }
 };
 
 /// The statements' parameters taken from the window's values (dates without their time).
@@ -93,6 +109,8 @@ ReportParameters statementParameters(const RFluxoCaixaValues &values);
 /// `ppReport` with its three queries on Data_Base, its pipelines, groups, bands and elements.
 /// Every element is a child of this object under its own name, so a lookup by name among the
 /// owner's components finds it.
+class RFluxoCaixaOptions;
+
 class RFluxoCaixaReport : public QObject
 {
     Q_OBJECT
@@ -130,6 +148,9 @@ public:
     void ppReportBeforePrint(QObject *Sender);
     /// Block-header event: the fifteen date captions and the block's balance statements.
     void ppGroupHeaderBand3BeforePrint(QObject *Sender);
+
+    /// The balance check and the balance chart, shown by the values' options.
+    RFluxoCaixaOptions *options() const;
 
 private:
     struct Private;

@@ -3,6 +3,8 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -10,6 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/RFluxoCaixaOptions.h"
+#include "reports/RFluxoCaixaWorkbook.h"
 #include "reports/ReportStatements.h"
 #include "session/SharedRoutines.h"
 
@@ -26,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
 #include <memory>
@@ -153,6 +158,14 @@ TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *parent) : 
     // Both tool-bar buttons run this window's handler; the sender tells them apart.
     setOnClick(B_Visualiza, &TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick);
     setOnClick(B_Imprime, &TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick);
+    // "E&xportar" runs the same handler through the click guard, with itself as the sender.
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == B_Exportar)
+            a->setVisible(true);
+    ui::bind(B_Exportar, &QToolButton::clicked, this, [this] {
+        if (const TNotifyEvent guarded = OnClick(B_Visualiza))
+            guarded(B_Exportar);
+    });
 }
 
 TF_RFluxoCaixaDiarioRealizado::~TF_RFluxoCaixaDiarioRealizado()
@@ -233,8 +246,17 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
                                 {QStringLiteral("0"), QStringLiteral("1")});
     options->addWidget(TavrinRadioGroup1, 1);
     grid->addWidget(GroupBox1, 6, 0, 1, 5);
+    cbConferenciaSaldos = new QCheckBox(QStringLiteral("Conferência de saldos"), client);
+    cbConferenciaSaldos->setObjectName(QStringLiteral("cbConferenciaSaldos"));
+    cbGraficoSaldo = new QCheckBox(QStringLiteral("Gráfico do saldo"), client);
+    cbGraficoSaldo->setObjectName(QStringLiteral("cbGraficoSaldo"));
+    auto *extras = new QHBoxLayout;
+    extras->addWidget(cbConferenciaSaldos);
+    extras->addWidget(cbGraficoSaldo);
+    extras->addStretch(1);
+    grid->addLayout(extras, 7, 1, 1, 4);
     grid->setColumnStretch(4, 1);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
 
     setTabOrder(DBLookupComboBox2, mmEmpresa);
     setTabOrder(mmEmpresa, edEspecie);
@@ -243,6 +265,9 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
     setTabOrder(TavrinDateTimeEdit3, TavrinDateTimeEdit2);
     setTabOrder(TavrinDateTimeEdit2, cbVisualizaValoresPorData);
     setTabOrder(cbVisualizaValoresPorData, TavrinRadioGroup1);
+    setTabOrder(TavrinRadioGroup1, cbConferenciaSaldos);
+    setTabOrder(cbConferenciaSaldos, cbGraficoSaldo);
+    reports::addOptionTexts(siLang_F_Print_Form5);
 
     m_controlEvents = new RFluxoCaixaControlEvents(this);
     mmEmpresa->installEventFilter(m_controlEvents);
@@ -488,7 +513,16 @@ void TF_RFluxoCaixaDiarioRealizado::B_VisualizaClick(QObject *Sender)
     Relatorio->applyLayout(TavrinRadioGroup1->ItemIndex(), cbVisualizaValoresPorData->isChecked());
 
     report::TppReport *ppReport = Relatorio->ppReport();
-    if (Sender == B_Visualiza && !m_pdfFile.isEmpty()) {
+    if (Sender == B_Visualiza && !m_xlsxFile.isEmpty()) {
+        reports::RFluxoCaixaPlanilha planilha(*Relatorio, *this, TavrinRadioGroup1->ItemIndex(),
+                                              cbVisualizaValoresPorData->isChecked());
+        m_lastPages = planilha.WriteWorkbook(m_xlsxFile, m_xlsxWholePeriod);
+    } else if (Sender == B_Exportar) {
+        // The dialog offers the flat rows, the PDF and the report's own grid as a workbook.
+        reports::RFluxoCaixaPlanilha planilha(*Relatorio, *this, TavrinRadioGroup1->ItemIndex(),
+                                              cbVisualizaValoresPorData->isChecked());
+        exportar_relatorio(relatorio, ppReport, 0, &planilha);
+    } else if (Sender == B_Visualiza && !m_pdfFile.isEmpty()) {
         ppReport->DeviceType = QStringLiteral("PDFFile");
         ppReport->TextFileName = m_pdfFile;
         ppReport->ShowPrintDialog = false;
@@ -529,14 +563,18 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     if (pages <= 0)
         return 0;
     // The temporary file was made private; the report gets the permissions of the file it replaces,
-    // or those a new file gets.
-    if (target.exists()) {
-        partial.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    // or those a new file gets. (The pages reached the temporary path through a file that replaced
+    // it, so its mode is set through the path.)
+    struct stat replaced = {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0) {
+        mode = replaced.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~mask);
+        mode = 0666 & ~mask;
     }
+    ::chmod(QFile::encodeName(partial.fileName()).constData(), mode);
     // rename() replaces the target in one step: a reader sees the old file or the whole new one.
     if (std::rename(QFile::encodeName(partial.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
@@ -548,6 +586,21 @@ int TF_RFluxoCaixaDiarioRealizado::runToPdf(const QString &fileName)
     }
     partial.setAutoRemove(false);
     return pages;
+}
+
+int TF_RFluxoCaixaDiarioRealizado::runToXlsx(const QString &fileName, bool wholePeriod)
+{
+    // The workbook writer puts its file beside the target and renames it over the target only
+    // once it has been read back whole.
+    m_xlsxFile = QFileInfo(fileName).absoluteFilePath();
+    m_xlsxWholePeriod = wholePeriod;
+    m_lastPages = 0;
+    const TNotifyEvent guarded = OnClick(B_Visualiza);
+    ui::dispatch(B_Visualiza, [&] { guarded(B_Visualiza); });
+    m_xlsxFile.clear();
+    const int sheets = m_lastPages;
+    m_lastPages = 0;
+    return sheets;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -606,4 +659,22 @@ QString TF_RFluxoCaixaDiarioRealizado::label9Caption() const
 QString TF_RFluxoCaixaDiarioRealizado::empresasCabecalho() const
 {
     return EmpresasCabecalho;
+}
+
+bool TF_RFluxoCaixaDiarioRealizado::conferenciaSaldos() const
+{
+    return cbConferenciaSaldos->isChecked();
+}
+
+bool TF_RFluxoCaixaDiarioRealizado::graficoSaldo() const
+{
+    return cbGraficoSaldo->isChecked();
+}
+
+QString TF_RFluxoCaixaDiarioRealizado::reportText(const QString &key, const QString &portuguese) const
+{
+    const lang::Dispatcher *dispatcher = siLang_F_Print_Form5->dispatcher();
+    const QString text = siLang_F_Print_Form5->text(key, lang::Translator::Property::Caption,
+                                                    dispatcher ? dispatcher->ActiveLanguage() : 1);
+    return text.isEmpty() ? portuguese : text;
 }

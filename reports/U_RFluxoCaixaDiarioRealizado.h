@@ -45,6 +45,9 @@ public:
     ui::TDateEdit *TavrinDateTimeEdit3 = nullptr;
     ui::TDateEdit *TavrinDateTimeEdit2 = nullptr;
     QCheckBox *cbVisualizaValoresPorData = nullptr;
+    /// "Conferência de saldos" and "Gráfico do saldo", both off by default.
+    QCheckBox *cbConferenciaSaldos = nullptr;
+    QCheckBox *cbGraficoSaldo = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     ui::TRadioGroup *TavrinRadioGroup1 = nullptr;
     db::Query *Q_EmpresaLocal = nullptr;
@@ -67,6 +70,11 @@ public:
     /// that replaces it only when the whole run succeeded. Returns the page count, 0 on failure
     /// (whatever message the run gave has been shown).
     Q_INVOKABLE int runToPdf(const QString &fileName);
+    /// Runs the report as "&Visualiza" does, through the click guard, into the workbook
+    /// `fileName` ("Planilha do relatório": one sheet per block, or one for the period when
+    /// `wholePeriod`); no dialog, no overwrite question, the target replaced only when complete.
+    /// Returns the sheet count, 0 on failure (the message has been shown).
+    Q_INVOKABLE int runToXlsx(const QString &fileName, bool wholePeriod);
 
     // Published handlers.
     void FormCreate(QObject *Sender) override;
@@ -93,6 +101,9 @@ public:
     QString especie() const override;
     QString label9Caption() const override;
     QString empresasCabecalho() const override;
+    bool conferenciaSaldos() const override;
+    bool graficoSaldo() const override;
+    QString reportText(const QString &key, const QString &portuguese) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +115,8 @@ private:
     QObject *m_controlEvents = nullptr;
     QString m_pdfFile;
     int m_lastPages = 0;
+    QString m_xlsxFile;
+    bool m_xlsxWholePeriod = false;
 };
 
 /// The report window the host asked for last; null once it is gone.

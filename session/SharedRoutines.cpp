@@ -193,16 +193,23 @@ QString LeParametrosSessao()
         name.remove(marker, Qt::CaseSensitive);
         const QString value = q->FieldByName(QStringLiteral("c_value")).AsString();
         // The list is one name=value pair per line: a line break inside a row would add or
-        // override other parameters. Refused before anything is consumed.
+        // override other parameters, and so would an '=' inside a name (the name ends at the first
+        // one). Refused before anything is consumed.
         const auto breaksLine = [](const QString &text) {
             return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
         };
+        const QString shownName = name.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
         if (breaksLine(name) || breaksLine(value))
             throw std::runtime_error(
                 QStringLiteral("Session parameter \"%1\" holds a line break in its %2; a parameter is one "
                                "name=value line")
-                    .arg(name.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0),
-                         breaksLine(name) ? QStringLiteral("name") : QStringLiteral("value"))
+                    .arg(shownName, breaksLine(name) ? QStringLiteral("name") : QStringLiteral("value"))
+                    .toStdString());
+        if (name.contains(QLatin1Char('=')))
+            throw std::runtime_error(
+                QStringLiteral("Session parameter \"%1\" holds '=' in its name; a parameter "
+                               "is one name=value line")
+                    .arg(shownName)
                     .toStdString());
         lines << name + QLatin1Char('=') + value;
     }

@@ -37,11 +37,40 @@ BID_UINT128 fromAscii(const char *text)
     return bid128_from_string(const_cast<char *>(text), kHalfAway, &f);
 }
 
+// The BID encoding of a decimal128 whose coefficient fits in 64 bits: sign, biased exponent
+// and coefficient side by side (the exponent's range is checked by the callers).
+constexpr int kExponentBias = 6176;
+BID_UINT128 encodeSmall(bool negative, std::uint64_t coefficient, int exponent)
+{
+    BID_UINT128 v;
+    v.w[0] = coefficient;
+    v.w[1] = (negative ? 0x8000000000000000ull : 0) | (std::uint64_t(exponent + kExponentBias) << 49);
+    return v;
+}
+
+// The coefficient and exponent of a finite value whose coefficient fits in 64 bits; false for
+// wider coefficients, infinities and NaN (the callers then take the general path).
+bool decodeSmall(const BID_UINT128 &v, bool *negative, std::uint64_t *coefficient, int *exponent)
+{
+    const std::uint64_t hi = v.w[1];
+    if ((hi & 0x6000000000000000ull) == 0x6000000000000000ull) // large-coefficient form, Inf, NaN
+        return false;
+    if ((hi & 0x0001FFFFFFFFFFFFull) != 0)
+        return false;
+    *negative = (hi >> 63) != 0;
+    *coefficient = v.w[0];
+    *exponent = int((hi >> 49) & 0x3FFF) - kExponentBias;
+    return true;
+}
+
+constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Below this a coefficient has at most 15 digits: as a double it reads back as exactly itself.
+constexpr std::uint64_t kShortCoefficient = 1000000000000000ull;
+
 BID_UINT128 powerOfTen(int exp)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "1E%d", exp);
-    return fromAscii(buf);
+    return encodeSmall(false, 1, exp);
 }
 
 // "+ddddE-xx" as the library writes it: sign, digits without trailing zeros, exponent.
@@ -85,7 +114,7 @@ bool split(const BID_UINT128 &v, bool *negative, QByteArray *digits, int *expone
 
 Decimal::Decimal()
 {
-    const BID_UINT128 z = bid128_from_int64(0);
+    const BID_UINT128 z = encodeSmall(false, 0, 0);
     m_w[0] = z.w[0];
     m_w[1] = z.w[1];
 }
@@ -109,6 +138,30 @@ Decimal Decimal::fromBytes(const unsigned char *bytes16)
 
 void Decimal::toBytes(unsigned char *bytes16) const
 {
+    // The usual case, a finite value in the small-coefficient form: trailing zeros of the
+    // coefficient move into the exponent.
+    BID_UINT128 in = raw(m_w);
+    if ((in.w[1] & 0x6000000000000000ull) != 0x6000000000000000ull) {
+        unsigned __int128 coefficient =
+            (static_cast<unsigned __int128>(in.w[1] & 0x0001FFFFFFFFFFFFull) << 64) | in.w[0];
+        int exponent = int((in.w[1] >> 49) & 0x3FFF) - kExponentBias;
+        const bool negative = (in.w[1] >> 63) != 0;
+        if (coefficient == 0) {
+            in = encodeSmall(false, 0, 0);
+            std::memcpy(bytes16, &in, 16);
+            return;
+        }
+        while (coefficient % 10 == 0 && exponent < 6111) {
+            coefficient /= 10;
+            ++exponent;
+        }
+        BID_UINT128 out;
+        out.w[0] = std::uint64_t(coefficient);
+        out.w[1] = (negative ? 0x8000000000000000ull : 0) | (std::uint64_t(exponent + kExponentBias) << 49) |
+                   std::uint64_t(coefficient >> 64);
+        std::memcpy(bytes16, &out, 16);
+        return;
+    }
     bool neg = false;
     QByteArray digits;
     int exp = 0;
@@ -131,6 +184,21 @@ std::optional<Decimal> Decimal::fromDouble(double v)
         return std::nullopt;
     if (v == std::trunc(v) && std::fabs(v) < 9e15)
         return fromInt(qint64(v));
+    // Most values are short decimals (money): the fewest decimals k for which the nearest whole
+    // number m to v * 10^k reads back as v give the decimal m * 10^-k. Below 10^15 the product
+    // is within a quarter of m, and no other decimal of that length reads back as v, so this is
+    // the shortest text below as well.
+    const double a = std::fabs(v);
+    if (a >= 1e-7) {
+        for (int k = 1; k <= 22; ++k) {
+            const double scaled = a * kDoublePowers[k];
+            if (scaled >= double(kShortCoefficient))
+                break;
+            const double m = std::nearbyint(scaled);
+            if (m / kDoublePowers[k] == a && m != 0)
+                return make(encodeSmall(v < 0, std::uint64_t(m), -k));
+        }
+    }
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
     *r.ptr = 0;
@@ -200,6 +268,22 @@ bool Decimal::isInteger() const
 
 std::optional<qint64> Decimal::toInt64() const
 {
+    bool negative = false;
+    std::uint64_t coefficient = 0;
+    int exponent = 0;
+    if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient) {
+        if (exponent >= 0 && exponent <= 18 && double(coefficient) * kDoublePowers[exponent] < 9e15) {
+            const qint64 value = qint64(coefficient) * qint64(kDoublePowers[exponent]);
+            return negative ? -value : value;
+        }
+        if (exponent < 0 && exponent >= -18) {
+            const auto unit = std::uint64_t(kDoublePowers[-exponent]);
+            if (coefficient % unit != 0)
+                return std::nullopt;
+            const qint64 value = qint64(coefficient / unit);
+            return negative ? -value : value;
+        }
+    }
     if (!isInteger())
         return std::nullopt;
     _IDEC_flags f = 0;
@@ -212,12 +296,42 @@ std::optional<qint64> Decimal::toInt64() const
 
 double Decimal::toDouble() const
 {
+    bool negative = false;
+    std::uint64_t coefficient = 0;
+    int exponent = 0;
+    // Coefficient and power of ten are both exact doubles: one correctly rounded operation.
+    if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < (1ull << 53) &&
+        exponent >= -22 && exponent <= 22) {
+        const double c = double(coefficient);
+        const double d = exponent < 0 ? c / kDoublePowers[-exponent] : c * kDoublePowers[exponent];
+        return negative ? -d : d;
+    }
     _IDEC_flags f = 0;
     return bid128_to_binary64(raw(m_w), BID_ROUNDING_TO_NEAREST, &f);
 }
 
 bool Decimal::fitsDouble() const
 {
+    bool negative = false;
+    std::uint64_t coefficient = 0;
+    int exponent = 0;
+    if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient &&
+        exponent >= -22 && exponent <= 22)
+        return true;
+    // A double with a fraction is written with at most 17 significant digits: a value with a
+    // fraction and a longer coefficient never reads back. (Whole doubles are written with all
+    // their digits.)
+    const BID_UINT128 v = raw(m_w);
+    if ((v.w[1] & 0x6000000000000000ull) != 0x6000000000000000ull) {
+        unsigned __int128 c = (static_cast<unsigned __int128>(v.w[1] & 0x0001FFFFFFFFFFFFull) << 64) | v.w[0];
+        int e = int((v.w[1] >> 49) & 0x3FFF) - kExponentBias;
+        while (c != 0 && c % 10 == 0) {
+            c /= 10;
+            ++e;
+        }
+        if (e < 0 && c >= 100000000000000000ull)
+            return false;
+    }
     const auto back = fromDouble(toDouble());
     return back && *back == *this;
 }
@@ -359,6 +473,12 @@ Decimal Decimal::mod(const Decimal &d) const
 
 Decimal Decimal::checked() const
 {
+    bool negative = false;
+    std::uint64_t coefficient = 0;
+    int exponent = 0;
+    if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient &&
+        exponent >= -100 && exponent <= 100)
+        return *this;
     static const Decimal limit = make(fromAscii("1E126"));
     static const Decimal tiny = make(fromAscii("1E-130"));
     const BID_UINT128 v = raw(m_w);

@@ -15,8 +15,8 @@
 #include "suitedb/FinanceFunctions.h"
 
 #include "suitedb/Error.h"
+#include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
-#include "suitedb/SubqueryCache.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -52,9 +52,7 @@ public:
     explicit FinanceCache(::sqlite3 *db) : m_db(db) {}
     ~FinanceCache()
     {
-        // Destroyed with its connection: the connection's reusable subqueries go with it.
-        forgetSubqueries(m_db);
-        for (sqlite3_stmt *s : {m_opening, m_lines, m_index, m_quotes, m_dataVersion})
+        for (sqlite3_stmt *s : {m_opening, m_lines, m_index, m_quotes})
             sqlite3_finalize(s);
     }
 
@@ -93,20 +91,11 @@ public:
 private:
     void refreshIfChanged()
     {
-        // data_version moves with commits of other connections (shared-cache ones included);
-        // total_changes with this connection's own writes, committed or not.
-        const sqlite3_int64 changes = sqlite3_total_changes64(m_db);
-        sqlite3_int64 version = m_version;
-        if (sqlite3_stmt *s = prepare(m_dataVersion, "PRAGMA zelto_fin.data_version")) {
-            if (sqlite3_step(s) == SQLITE_ROW)
-                version = sqlite3_column_int64(s, 0);
-            sqlite3_reset(s);
-        }
-        if (changes != m_changes || version != m_version) {
+        const QString token = m_changes.current();
+        if (token != m_token) {
             m_accounts.clear();
             m_indexes.clear();
-            m_changes = changes;
-            m_version = version;
+            m_token = token;
         }
     }
 
@@ -185,9 +174,9 @@ private:
     sqlite3_stmt *m_lines = nullptr;
     sqlite3_stmt *m_index = nullptr;
     sqlite3_stmt *m_quotes = nullptr;
-    sqlite3_stmt *m_dataVersion = nullptr;
-    sqlite3_int64 m_changes = -1;
-    sqlite3_int64 m_version = -1;
+    // Own writes and other connections' commits to the finance schema drop what was loaded.
+    DataChangeToken m_changes{m_db, {QStringLiteral("zelto_fin")}};
+    QString m_token;
     std::unordered_map<qint64, AccountHistory> m_accounts;
     std::unordered_map<qint64, IndexHistory> m_indexes;
     std::string m_error;

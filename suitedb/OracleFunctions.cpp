@@ -77,10 +77,8 @@ void resultDecimal(sqlite3_context *c, const Decimal &value)
         sqlite3_result_int64(c, *i);
         return;
     }
-    const double d = v.toDouble();
-    const auto back = Decimal::fromDouble(d);
-    if (back && *back == v) {
-        sqlite3_result_double(c, d);
+    if (v.fitsDouble()) {
+        sqlite3_result_double(c, v.toDouble());
         return;
     }
     const QByteArray b = encodeWideNumber(v);
@@ -317,6 +315,24 @@ ORA_FN(fnToNumberFormat)
 
 ORA_FN(fnConcat)
 {
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if ((ta == SQLITE_TEXT || ta == SQLITE_NULL) && (tb == SQLITE_TEXT || tb == SQLITE_NULL)) {
+        // Two texts: their bytes side by side; NULL counts as empty, and empty is NULL.
+        const int na = ta == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[0]);
+        const int nb = tb == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[1]);
+        if (na + nb == 0) {
+            sqlite3_result_null(c);
+            return;
+        }
+        QByteArray joined;
+        joined.reserve(na + nb);
+        if (na)
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), na);
+        if (nb)
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), nb);
+        sqlite3_result_text(c, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+        return;
+    }
     resultText(c, sessionText(c, argv[0]) + sessionText(c, argv[1]));
 }
 
@@ -465,6 +481,15 @@ ORA_FN(fnNeg)
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != LLONG_MIN) {
             sqlite3_result_int64(c, -sqlite3_value_int64(argv[0]));
             return;
+        }
+        // A stored double with a fraction stands for the decimal it reads as, and its negation for
+        // the negated one (whole values become integers below, as every whole NUMBER result does).
+        if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+            const double v = sqlite3_value_double(argv[0]);
+            if (std::isfinite(v) && v != std::trunc(v)) {
+                sqlite3_result_double(c, -v);
+                return;
+            }
         }
         const auto n = decimal(c, argv[0]);
         if (!n)
@@ -975,23 +1000,40 @@ Decimal secondsOf(double days)
     return Decimal::fromInt(std::llround(days * 86400.0));
 }
 
+constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
+constexpr qint64 kLastSecond = qint64(2958466) * 86400 - 1;
+
 // A DATE result from whole seconds since the epoch; ORA-01841 outside the years 1 to 9999.
-void resultSeconds(sqlite3_context *c, const Decimal &secs)
+void resultSeconds(sqlite3_context *c, qint64 s)
 {
-    static const Decimal first = secondsOf(kFirstDay), last = Decimal::fromInt(qint64(2958466) * 86400 - 1);
-    if (secs < first || last < secs)
+    if (s < kFirstSecond || s > kLastSecond)
         throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
-    const qint64 s = *secs.toInt64();
     if (s % 86400 == 0)
         sqlite3_result_int64(c, s / 86400);
     else
         sqlite3_result_double(c, double(s) / 86400.0);
 }
 
+void resultSeconds(sqlite3_context *c, const Decimal &secs)
+{
+    static const Decimal first = Decimal::fromInt(kFirstSecond), last = Decimal::fromInt(kLastSecond);
+    if (secs < first || last < secs)
+        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    resultSeconds(c, *secs.toInt64());
+}
+
 void dateShift(sqlite3_context *c, sqlite3_value **argv, bool subtract)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
+        if (d && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            // Whole days, the common case: no rounding to do.
+            const qint64 days = sqlite3_value_int64(argv[1]);
+            if (days > -10000000 && days < 10000000) {
+                resultSeconds(c, std::llround(*d * 86400.0) + (subtract ? -days : days) * 86400);
+                return;
+            }
+        }
         const auto n = decimal(c, argv[1]);
         if (!d || !n) {
             sqlite3_result_null(c);
@@ -1020,7 +1062,12 @@ ORA_FN(fnDateDiff)
             sqlite3_result_null(c);
             return;
         }
-        resultDecimal(c, (secondsOf(*a) - secondsOf(*b)) / Decimal::fromInt(86400));
+        const qint64 seconds = std::llround(*a * 86400.0) - std::llround(*b * 86400.0);
+        if (seconds % 86400 == 0) { // whole days
+            sqlite3_result_int64(c, seconds / 86400);
+            return;
+        }
+        resultDecimal(c, Decimal::fromInt(seconds) / Decimal::fromInt(86400));
     });
 }
 
@@ -1106,6 +1153,37 @@ ORA_FN(fnLastDay)
         const QDate day = dateTimeFromDays(*d).date();
         sqlite3_result_double(c, daysFromDate(QDate(day.year(), day.month(), day.daysInMonth())) +
                                      (*d - std::floor(*d)));
+    });
+}
+
+// NEXT_DAY(d, 'TUESDAY'): the first such weekday later than d, at d's time of day. The day is
+// named in English, in full or abbreviated, in any case; ORA-01846 for any other text.
+ORA_FN(fnNextDay)
+{
+    guarded(c, [&] {
+        const auto d = dayArg(argv[0]);
+        if (!d || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
+        static const char *const names[] = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
+                                            "FRIDAY", "SATURDAY", "SUNDAY"};
+        const QString wanted = text(argv[1]).trimmed().toUpper();
+        int weekday = 0; // 1 = Monday, as QDate counts
+        for (int i = 0; i < 7 && !weekday; ++i) {
+            const QString full = QString::fromLatin1(names[i]);
+            if (wanted.size() >= 3 && full.startsWith(wanted))
+                weekday = i + 1;
+        }
+        if (!weekday)
+            throw Error(1846, QStringLiteral("not a valid day of the week"));
+        const double whole = std::floor(*d);
+        const QDate day = dateTimeFromDays(whole).date();
+        int ahead = (weekday - day.dayOfWeek() + 7) % 7;
+        if (ahead == 0)
+            ahead = 7;
+        const double next = whole + ahead + (*d - whole);
+        sqlite3_result_double(c, checkedDay(next));
     });
 }
 
@@ -1442,6 +1520,7 @@ void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
         {"ORA_RPAD", -1, fnRpad, true},
         {"ORA_ADD_MONTHS", 2, fnAddMonths, true},
         {"ORA_LAST_DAY", 1, fnLastDay, true},
+        {"ORA_NEXT_DAY", 2, fnNextDay, true},
         {"ORA_MONTHS_BETWEEN", 2, fnMonthsBetween, true},
         {"ORA_CHR", 1, fnChr, true},
         {"ORA_TRANSLATE", 3, fnTranslate, true},

@@ -24,7 +24,7 @@
 
 #include "suitedb/Session_p.h"
 #include "suitedb/Values_p.h"
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "suitedb/Values_p.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -24,20 +24,6 @@ QSet<const void *> &liveSessions()
 {
     static QSet<const void *> set;
     return set;
-}
-
-QString quoteIdent(const QString &s)
-{
-    QString n = s;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString quoteLiteral(const QString &s)
-{
-    QString n = s;
-    n.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + n + QLatin1Char('\'');
 }
 
 // The schemas' tables as the translator sees them. Global temporary tables and the
@@ -83,15 +69,16 @@ public:
             db,
             QStringLiteral(
                 "SELECT name FROM %1.sqlite_master WHERE type IN ('table','view') AND upper(name) = ?")
-                .arg(quoteIdent(schema)),
+                .arg(quoteIdentifier(schema)),
             {name.toUpper()});
         if (exists.isEmpty())
             return false;
         const QString actual = exists[0][0].toString();
         const auto cols = queryRaw(
-            db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(actual)));
+            db,
+            QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdentifier(schema), quoteIdentifier(actual)));
         sql::TableInfo info;
-        info.sqlRef = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(actual.toUpper());
+        info.sqlRef = quoteIdentifier(schema) + QLatin1Char('.') + quoteIdentifier(actual.toUpper());
         for (const auto &c : cols) {
             info.columns.append(
                 Column{c[1].toString().toUpper(), sql::columnTypeFromDeclared(c[2].toString())});
@@ -223,6 +210,8 @@ struct Session::Private
     QHash<QByteArray, CachedPrepared> prepared;
     QString schemaState;
     std::vector<sqlite3_stmt *> schemaProbes;
+    // Grouped subqueries computed once and read again by later statements.
+    std::unique_ptr<SubqueryCache> subqueries;
 
     ~Private() { dropStatementCache(); }
 
@@ -358,62 +347,18 @@ struct Session::Private
 
     void bindAll(sqlite3_stmt *st, const QStringList &names)
     {
-        for (int i = 0; i < names.size(); ++i) {
-            const QVariant v = params.value(names[i]);
-            const int idx = i + 1;
-            if (!v.isValid() || v.isNull()) {
-                sqlite3_bind_null(st, idx);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Bool:
-                sqlite3_bind_int64(st, idx, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float: {
-                // NUMBER has no infinities: Oracle refuses them as an overflow.
-                const double d = v.toDouble();
-                if (!std::isfinite(d))
-                    throw Error(1426, QStringLiteral("numeric overflow"));
-                sqlite3_bind_double(st, idx, d);
-                break;
-            }
-            case QMetaType::QDate:
-                sqlite3_bind_double(st, idx, daysFromDate(v.toDate()));
-                break;
-            case QMetaType::QDateTime:
-                sqlite3_bind_double(st, idx, daysFromDateTime(v.toDateTime()));
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString s = v.toString();
-                if (s.isEmpty()) { // Oracle binds an empty string as NULL
-                    sqlite3_bind_null(st, idx);
-                } else {
-                    const QByteArray t = s.toUtf8();
-                    sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
-            }
-        }
+        for (int i = 0; i < names.size(); ++i)
+            bindValue(st, i + 1, params.value(names[i]), EmptyText::AsNull); // Oracle binds '' as NULL
     }
 
     Result run(const sql::Translation &t)
     {
         sqlite3 *db = ctx.connection;
         sqlite3_stmt *st = nullptr;
-        const QByteArray text =
-            rewriteRepeatedSubqueries(db, t.sql, t.bindNames, params, subqueryState(), [&](sqlite3_stmt *s) {
-                bindAll(s, t.bindNames);
-            }).toUtf8();
+        const QByteArray text = subqueries
+                                    ->rewrite(t.sql, t.bindNames, params, subqueryState(),
+                                              [&](sqlite3_stmt *s) { bindAll(s, t.bindNames); })
+                                    .toUtf8();
         bool cached = false;
         st = acquire(text, &cached);
         struct Release
@@ -436,6 +381,16 @@ struct Session::Private
                     Column{QString::fromUtf8(sqlite3_column_name(st, c)).toUpper(),
                            sql::columnTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)))});
         }
+        // A date column often repeats its value from row to row (the report's period on every
+        // line): the last conversion of each column is kept, as building a local date and time
+        // costs a time-zone lookup.
+        std::vector<std::pair<double, QVariant>> lastDate(n, {std::nan(""), QVariant()});
+        const auto date = [&](int c, double days) {
+            auto &last = lastDate[size_t(c)];
+            if (last.first != days)
+                last = {days, QVariant(dateTimeFromDays(days))};
+            return last.second;
+        };
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVariantList row;
             row.reserve(n);
@@ -447,13 +402,13 @@ struct Session::Private
                     break;
                 case SQLITE_INTEGER:
                     if (type == ColumnType::Date)
-                        row << QVariant(dateTimeFromDays(double(sqlite3_column_int64(st, c))));
+                        row << date(c, double(sqlite3_column_int64(st, c)));
                     else
                         row << QVariant(qint64(sqlite3_column_int64(st, c)));
                     break;
                 case SQLITE_FLOAT:
                     if (type == ColumnType::Date)
-                        row << QVariant(dateTimeFromDays(sqlite3_column_double(st, c)));
+                        row << date(c, sqlite3_column_double(st, c));
                     else
                         row << QVariant(sqlite3_column_double(st, c));
                     break;
@@ -590,6 +545,7 @@ Session::~Session()
         liveSessions().remove(this);
     }
     d->dropStatementCache();
+    d->subqueries.reset();
     for (sqlite3_stmt *probe : d->schemaProbes)
         sqlite3_finalize(probe);
     d->schemaProbes.clear();
@@ -621,6 +577,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     }
     d.ctx.connection = h;
     d.catalogue.db = h;
+    d.subqueries = std::make_unique<SubqueryCache>(h);
     sqlite3_busy_timeout(h, 10000);
     for (const auto &schema : Database::schemaNames())
         queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
@@ -636,13 +593,13 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
         const auto ddl = queryRaw(
             h,
             QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?")
-                .arg(quoteIdent(schema.toLower())),
+                .arg(quoteIdentifier(schema.toLower())),
             {table});
         if (ddl.isEmpty())
             continue;
         const QString text = ddl[0][0].toString();
         const int open = int(text.indexOf(QLatin1Char('(')));
-        execRaw(h, QStringLiteral("CREATE TEMP TABLE %1 %2").arg(quoteIdent(table), text.mid(open)));
+        execRaw(h, QStringLiteral("CREATE TEMP TABLE %1 %2").arg(quoteIdentifier(table), text.mid(open)));
         d.catalogue.temporary.insert(schema + QLatin1Char('.') + table);
     }
     // The companies this user may see.
@@ -693,6 +650,11 @@ void Session::setStatementCache(bool enabled)
 qint64 Session::translationCount() const
 {
     return d->translationCount;
+}
+
+qint64 Session::subqueryTablesComputed() const
+{
+    return d->subqueries->tablesComputed();
 }
 
 QString Session::translate(const QString &oracleSql) const

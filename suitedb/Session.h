@@ -48,6 +48,8 @@ public:
     void setStatementCache(bool enabled);
     /// How many statements this session has translated so far (the cache's effect, for tests).
     qint64 translationCount() const;
+    /// How many grouped subqueries this session has computed into tables for reuse (for tests).
+    qint64 subqueryTablesComputed() const;
 
     /// An opaque handle naming this session while it lives.
     void *handle() const;

@@ -1,6 +1,7 @@
 #pragma once
 // Session state shared by the session, its SQL functions and its packages.
 
+#include "suitedb/Raw.h"
 #include "suitedb/Session.h"
 
 #include <QHash>
@@ -38,12 +39,6 @@ const QHash<QString, Procedure> &packageProcedures();
 /// Stored functions callable from SQL: dotted upper-case name -> result kind.
 const QHash<QString, ColumnType> &storedFunctions();
 
-/// Runs plain SQLite SQL on a connection; throws Error on failure.
-void execRaw(sqlite3 *db, const QString &sql);
-/// Runs a plain SQLite query with positional values and returns its rows.
-QList<QVariantList> queryRaw(sqlite3 *db, const QString &sql, const QVariantList &values = {});
-/// Turns a SQLite error into an Error with an Oracle-style text.
-Error errorFromSqlite(sqlite3 *db, int rc);
 /// Password-hash iterations run in this process so far (log-ins spend them whether or not the
 /// user exists).
 quint64 passwordHashIterations();

@@ -6,12 +6,12 @@
 #include "suitedb/SubqueryCache.h"
 
 #include "suitedb/Database.h"
+#include "suitedb/Raw.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QMutex>
 #include <sqlite3.h>
-#include <unordered_map>
+#include <vector>
 
 namespace suitedb {
 
@@ -19,28 +19,22 @@ namespace {
 
 // Beyond this many remembered subqueries a connection forgets its oldest ones.
 constexpr qsizetype kMaxTables = 256;
+// A subquery computed this often in a row for new values, without any of its tables being read
+// again, is one of a value that changes on every run (a block number): it is left inline until
+// one of its tables is read again.
+constexpr int kUnreusedLimit = 2;
 
-struct ConnectionCache
+struct Shape
 {
-    QString state;                  // data versions the tables were computed from
-    QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
-    QStringList order;              // keys, oldest first
-    int next = 0;
+    int computedSinceReuse = 0;
 };
 
 void dropTable(::sqlite3 *db, const QString &table)
 {
     if (table.isEmpty())
         return;
-    const QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
+    const QByteArray sql = (QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteIdentifier(table)).toUtf8();
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-}
-
-QMutex g_mutex;
-std::unordered_map<::sqlite3 *, ConnectionCache> &caches()
-{
-    static std::unordered_map<::sqlite3 *, ConnectionCache> c;
-    return c;
 }
 
 bool identChar(QChar c)
@@ -142,17 +136,16 @@ QString valueKey(const QVariant &v)
     return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
 }
 
-// The subquery with its numbered parameters named, followed by the values it reads.
-QString subqueryKey(const QString &inner, const QStringList &bindNames,
-                    const QHash<QString, QVariant> &params)
+// The subquery with its numbered parameters named (its shape), and the names it reads.
+void subqueryShape(const QString &inner, const QStringList &bindNames, QString *shape, QStringList *names)
 {
     QString text;
-    QStringList values;
+    text.reserve(inner.size());
     for (qsizetype i = 0; i < inner.size();) {
         const QChar c = inner[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype j = skipQuoted(inner, i);
-            text += inner.mid(i, j - i);
+            text += QStringView(inner).mid(i, j - i);
             i = j;
             continue;
         }
@@ -160,165 +153,235 @@ QString subqueryKey(const QString &inner, const QStringList &bindNames,
             qsizetype j = i + 1;
             while (j < inner.size() && inner[j].isDigit())
                 ++j;
-            const int n = inner.mid(i + 1, j - i - 1).toInt();
+            const int n = QStringView(inner).mid(i + 1, j - i - 1).toInt();
             const QString name = n >= 1 && n <= bindNames.size() ? bindNames[n - 1] : QStringLiteral("?");
             text += QLatin1Char(':') + name;
-            values.append(name + QLatin1Char('=') + valueKey(params.value(name)));
+            names->append(name);
             i = j;
             continue;
         }
         text += c;
         ++i;
     }
-    values.removeDuplicates();
-    values.sort();
-    return text + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
+    names->removeDuplicates();
+    names->sort();
+    *shape = text;
 }
 
-// Own writes and every schema's commits by other connections.
-QString dataState(::sqlite3 *db)
+// Where a statement's parenthesised subqueries are, found once per statement text: each one's
+// content range, the ones nested in it, and for those whose own level groups (and read neither
+// the clock nor package state, which change without any write) the shape and bound names.
+struct Outline
 {
-    QString state = QString::number(sqlite3_total_changes64(db));
-    for (const QString &schema : Database::schemaNames()) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            state += QLatin1Char(':') + QString::number(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-    }
-    return state;
-}
-
-void dropTables(::sqlite3 *db, ConnectionCache &cache)
-{
-    for (const QString &table : std::as_const(cache.tables))
-        dropTable(db, table);
-    cache.tables.clear();
-    cache.order.clear();
-}
-
-void dropOldest(::sqlite3 *db, ConnectionCache &cache)
-{
-    while (cache.order.size() > kMaxTables)
-        dropTable(db, cache.tables.take(cache.order.takeFirst()));
-}
-
-class Rewriter
-{
-public:
-    Rewriter(::sqlite3 *db, ConnectionCache &cache, const QStringList &bindNames,
-             const QHash<QString, QVariant> &params, const QString &sessionState,
-             const std::function<void(::sqlite3_stmt *)> &bind)
-        : m_db(db), m_cache(cache), m_bindNames(bindNames), m_params(params), m_state(sessionState),
-          m_bind(bind)
+    struct Part
     {
-    }
+        qsizetype begin = 0, end = 0; // content between the parentheses
+        std::vector<int> children;
+        bool reusable = false;
+        QString shape;
+        QStringList names;
+    };
+    bool query = false; // a SELECT or WITH statement
+    std::vector<Part> parts;
+    std::vector<int> roots;
 
-    // Rewrites innermost subqueries first, so that an outer one reads the inner tables.
-    QString process(const QString &s)
+    Outline(const QString &sql, const QStringList &bindNames)
     {
-        QString out;
-        out.reserve(s.size());
-        for (qsizetype i = 0; i < s.size();) {
-            const QChar c = s[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                const qsizetype j = skipQuoted(s, i);
-                out += s.mid(i, j - i);
-                i = j;
-                continue;
-            }
-            if (c == QLatin1Char('(')) {
-                const qsizetype close = matching(s, i);
-                if (close < 0) {
-                    out += s.mid(i);
-                    break;
-                }
-                const QString inner = process(s.mid(i + 1, close - i - 1));
-                out += QLatin1Char('(') + replacement(inner) + QLatin1Char(')');
-                i = close + 1;
-                continue;
-            }
-            out += c;
-            ++i;
-        }
-        return out;
+        const QStringList words = topLevelWords(sql);
+        query = !words.isEmpty() &&
+                (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("WITH"));
+        if (query)
+            roots = scan(sql, 0, sql.size(), bindNames);
     }
 
 private:
-    QString replacement(const QString &inner)
+    std::vector<int> scan(const QString &sql, qsizetype from, qsizetype to, const QStringList &bindNames)
     {
-        // The clock and package state (current company) change without any write.
-        if (!groups(inner) || inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) ||
-            inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
-            return inner;
-        const QString key = subqueryKey(inner, m_bindNames, m_params) + QChar(0x1E) + m_state;
-        auto it = m_cache.tables.constFind(key);
-        if (it == m_cache.tables.constEnd()) {
-            it = m_cache.tables.insert(key, materialize(inner));
-            m_cache.order.append(key);
+        std::vector<int> found;
+        for (qsizetype i = from; i < to;) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                i = skipQuoted(sql, i);
+                continue;
+            }
+            if (c == QLatin1Char('(')) {
+                const qsizetype close = matching(sql, i);
+                if (close < 0 || close >= to)
+                    break;
+                Part part;
+                part.begin = i + 1;
+                part.end = close;
+                part.children = scan(sql, part.begin, part.end, bindNames);
+                const QString inner = sql.mid(part.begin, part.end - part.begin);
+                part.reusable = groups(inner) &&
+                                !inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) &&
+                                !inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive);
+                if (part.reusable)
+                    subqueryShape(inner, bindNames, &part.shape, &part.names);
+                parts.push_back(std::move(part));
+                found.push_back(int(parts.size() - 1));
+                i = close + 1;
+                continue;
+            }
+            ++i;
         }
-        return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.\"%1\"").arg(*it);
+        return found;
     }
-
-    // The table's name, or "" when the subquery does not stand alone.
-    QString materialize(const QString &inner)
-    {
-        const QString table = QStringLiteral("suitedb_subquery_%1").arg(++m_cache.next);
-        const QByteArray sql = QStringLiteral("CREATE TEMP TABLE \"%1\" AS %2").arg(table, inner).toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return QString();
-        }
-        m_bind(st);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(table).toUtf8();
-            sqlite3_exec(m_db, drop.constData(), nullptr, nullptr, nullptr);
-            return QString();
-        }
-        return table;
-    }
-
-    ::sqlite3 *m_db;
-    ConnectionCache &m_cache;
-    const QStringList &m_bindNames;
-    const QHash<QString, QVariant> &m_params;
-    const QString &m_state;
-    const std::function<void(::sqlite3_stmt *)> &m_bind;
 };
 
 } // namespace
 
-QString rewriteRepeatedSubqueries(::sqlite3 *db, const QString &sql, const QStringList &bindNames,
-                                  const QHash<QString, QVariant> &params, const QString &sessionState,
-                                  const std::function<void(::sqlite3_stmt *)> &bind)
+struct SubqueryCache::Private
+{
+    explicit Private(::sqlite3 *connection) : db(connection), dataChanges(connection, Database::schemaNames())
+    {
+    }
+
+    ::sqlite3 *db;
+    DataChangeToken dataChanges;
+    QString state;                  // data versions the tables were computed from
+    QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
+    QStringList order;              // keys, oldest first
+    QHash<QString, Shape> shapes;   // subquery text -> how its tables were used
+    // Outlines of the statement texts seen last (a statement's text stays the same while the
+    // session's statement cache holds its translation).
+    QHash<QString, std::shared_ptr<const Outline>> outlines;
+    int next = 0;
+    qint64 computed = 0;
+
+    void dropTables()
+    {
+        for (const QString &table : std::as_const(tables))
+            dropTable(db, table);
+        tables.clear();
+        order.clear();
+    }
+
+    void dropOldest()
+    {
+        while (order.size() > kMaxTables)
+            dropTable(db, tables.take(order.takeFirst()));
+        if (shapes.size() > 4 * kMaxTables)
+            shapes.clear();
+    }
+
+    std::shared_ptr<const Outline> outline(const QString &sql, const QStringList &bindNames)
+    {
+        const QString key = bindNames.join(QLatin1Char(',')) + QChar(0x1F) + sql;
+        auto it = outlines.constFind(key);
+        if (it != outlines.constEnd())
+            return *it;
+        if (outlines.size() >= 64)
+            outlines.clear();
+        auto o = std::make_shared<const Outline>(sql, bindNames);
+        outlines.insert(key, o);
+        return o;
+    }
+
+    // The table's name, or "" when the subquery does not stand alone.
+    QString materialize(const QString &inner, const std::function<void(::sqlite3_stmt *)> &bind)
+    {
+        const QString table = QStringLiteral("suitedb_subquery_%1").arg(++next);
+        const QByteArray sql =
+            (QStringLiteral("CREATE TEMP TABLE ") + quoteIdentifier(table) + QStringLiteral(" AS ") + inner)
+                .toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return QString();
+        }
+        bind(st);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            dropTable(db, table);
+            return QString();
+        }
+        ++computed;
+        return table;
+    }
+
+    // The text of a range with its nested subqueries replaced, innermost first, so that an outer
+    // subquery reads the inner tables.
+    struct Run
+    {
+        Private &cache;
+        const QString &sql;
+        const Outline &outline;
+        const QHash<QString, QVariant> &params;
+        const QString &sessionState;
+        const std::function<void(::sqlite3_stmt *)> &bind;
+
+        QString text(qsizetype begin, qsizetype end, const std::vector<int> &children)
+        {
+            QString out;
+            out.reserve(end - begin);
+            qsizetype at = begin;
+            for (int c : children) {
+                const Outline::Part &part = outline.parts[size_t(c)];
+                out += QStringView(sql).mid(at, part.begin - at);
+                out += replacement(part);
+                at = part.end;
+            }
+            out += QStringView(sql).mid(at, end - at);
+            return out;
+        }
+
+        QString replacement(const Outline::Part &part)
+        {
+            const QString inner = text(part.begin, part.end, part.children);
+            if (!part.reusable)
+                return inner;
+            QString key = part.shape + QLatin1Char('\n');
+            for (const QString &name : part.names)
+                key += name + QLatin1Char('=') + valueKey(params.value(name)) + QLatin1Char('\n');
+            key += QChar(0x1E) + sessionState;
+            Shape &use = cache.shapes[part.shape];
+            auto it = cache.tables.constFind(key);
+            if (it != cache.tables.constEnd()) {
+                use.computedSinceReuse = 0;
+            } else {
+                if (use.computedSinceReuse >= kUnreusedLimit)
+                    return inner;
+                ++use.computedSinceReuse;
+                it = cache.tables.insert(key, cache.materialize(inner, bind));
+                cache.order.append(key);
+            }
+            return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(*it);
+        }
+    };
+};
+
+SubqueryCache::SubqueryCache(::sqlite3 *db) : d(std::make_unique<Private>(db)) {}
+
+SubqueryCache::~SubqueryCache()
+{
+    d->dropTables();
+}
+
+qint64 SubqueryCache::tablesComputed() const
+{
+    return d->computed;
+}
+
+QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
+                               const QHash<QString, QVariant> &params, const QString &sessionState,
+                               const std::function<void(::sqlite3_stmt *)> &bind)
 {
     // Only a statement that reads can use tables computed earlier, and only outside a
     // transaction: a rollback would take the tables away.
-    const QStringList words = topLevelWords(sql);
-    if (words.isEmpty() ||
-        (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("WITH")) ||
-        !sqlite3_get_autocommit(db))
+    const auto outline = d->outline(sql, bindNames);
+    if (!outline->query || !sqlite3_get_autocommit(d->db))
         return sql;
 
-    QMutexLocker lock(&g_mutex);
-    ConnectionCache &cache = caches()[db];
-    const QString state = dataState(db);
-    if (state != cache.state) {
-        dropTables(db, cache);
-        cache.state = state;
+    const QString state = d->dataChanges.current();
+    if (state != d->state) {
+        d->dropTables();
+        d->state = state;
     }
-    dropOldest(db, cache);
-    return Rewriter(db, cache, bindNames, params, sessionState, bind).process(sql);
-}
-
-void forgetSubqueries(::sqlite3 *db)
-{
-    QMutexLocker lock(&g_mutex);
-    caches().erase(db);
+    d->dropOldest();
+    Private::Run run{*d, sql, *outline, params, sessionState, bind};
+    return run.text(0, sql.size(), outline->roots);
 }
 
 } // namespace suitedb

@@ -436,6 +436,9 @@ void Engine::run()
     DataPipeline *p = m_report.dataPipeline();
     if (p)
         p->First();
+    // The summary, and the page headers of pages it starts, read the last row, as footers do.
+    RowSnapshot lastRow;
+    QHash<QString, int> lastIndex;
     startPage();
     placeBand(m_report.TitleBand());
 
@@ -546,14 +549,23 @@ void Engine::run()
                     if (!eof)
                         readRow(*p, rows[nxt], n);
                 }
-                if (eof)
+                if (eof) {
+                    lastIndex = idx;
+                    lastRow = rows[cur];
+                    lastRow.index = &lastIndex;
                     break;
+                }
                 cur = nxt;
             }
         }
     }
     m_openGroups.clear();
-    placeBand(m_report.SummaryBand());
+    {
+        std::unique_ptr<RowScope> scope;
+        if (p && lastRow.index)
+            scope = std::make_unique<RowScope>(p, &lastRow);
+        placeBand(m_report.SummaryBand());
+    }
     m_out.complete = true; // the last footer already knows the page count
     finishPage();
 }

@@ -118,6 +118,7 @@ struct Sheet
     qint64 cells = 0;
     bool rowHasCells = false;
     QHash<int, double> widths;
+    int frozenRows = 0, frozenColumns = 0;
 };
 
 } // namespace
@@ -196,18 +197,42 @@ struct Workbook::Private
                 check(worksheet_set_column(s.worksheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(),
                                            nullptr),
                       QStringLiteral("Largura da coluna"));
+            if (s.frozenRows || s.frozenColumns)
+                worksheet_freeze_panes(s.worksheet, lxw_row_t(s.frozenRows), lxw_col_t(s.frozenColumns));
         }
     }
 
     lxw_format *format(const QString &numberFormat)
     {
-        auto it = formats.constFind(numberFormat);
+        CellFormat f;
+        f.numberFormat = numberFormat;
+        return format(f);
+    }
+
+    // One format object per look; a cell in the General format without type or fill needs none.
+    lxw_format *format(const CellFormat &look)
+    {
+        if (look.numberFormat.isEmpty() && !look.bold && !look.fill)
+            return nullptr;
+        const QString key = QStringLiteral("%1\x1f%2\x1f%3")
+                                .arg(look.numberFormat)
+                                .arg(look.bold ? 1 : 0)
+                                .arg(look.fill ? qint64(*look.fill) : -1);
+        auto it = formats.constFind(key);
         if (it != formats.cend())
             return it.value();
         lxw_format *f = workbook_add_format(workbook);
-        const QByteArray text = numberFormat.toUtf8();
-        format_set_num_format(f, text.constData());
-        formats.insert(numberFormat, f);
+        if (!look.numberFormat.isEmpty()) {
+            const QByteArray text = look.numberFormat.toUtf8();
+            format_set_num_format(f, text.constData());
+        }
+        if (look.bold)
+            format_set_bold(f);
+        if (look.fill) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, lxw_color_t(*look.fill & 0xFFFFFF));
+        }
+        formats.insert(key, f);
         return f;
     }
 };
@@ -292,11 +317,41 @@ void placeCell(Sheet &s, int row, int column, bool blank)
 
 void Workbook::WriteNumber(int sheet, int row, int column, double value)
 {
+    WriteNumber(sheet, row, column, value, CellFormat());
+}
+
+void Workbook::WriteNumber(int sheet, int row, int column, double value, const CellFormat &format)
+{
     Sheet &s = d->sheet(sheet);
     d->create(m_fileName);
     placeCell(s, row, column, false);
-    check(worksheet_write_number(s.worksheet, lxw_row_t(row), lxw_col_t(column), value, nullptr),
+    check(worksheet_write_number(s.worksheet, lxw_row_t(row), lxw_col_t(column), value, d->format(format)),
           QStringLiteral("Célula numérica"));
+}
+
+void Workbook::WriteFormula(int sheet, int row, int column, const QString &formula, double value,
+                            const CellFormat &format)
+{
+    const QString text = formula.startsWith(QLatin1Char('=')) ? formula.mid(1) : formula;
+    if (text.trimmed().isEmpty())
+        throw XlsxError(QStringLiteral("Fórmula vazia na linha %1, coluna %2")
+                            .arg(qint64(row) + 1)
+                            .arg(qint64(column) + 1));
+    if (text.size() > kMaxFormulaLength)
+        throw XlsxError(
+            QStringLiteral("Uma fórmula de %1 caracteres na linha %2, coluna %3, passa do limite de %4 "
+                           "caracteres")
+                .arg(text.size())
+                .arg(qint64(row) + 1)
+                .arg(qint64(column) + 1)
+                .arg(kMaxFormulaLength));
+    Sheet &s = d->sheet(sheet);
+    d->create(m_fileName);
+    placeCell(s, row, column, false);
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_formula_num(s.worksheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                      d->format(format), value),
+          QStringLiteral("Célula de fórmula"));
 }
 
 void Workbook::WriteInteger(int sheet, int row, int column, qint64 value)
@@ -306,13 +361,23 @@ void Workbook::WriteInteger(int sheet, int row, int column, qint64 value)
 
 void Workbook::WriteDateTime(int sheet, int row, int column, const QDateTime &value, const QString &format)
 {
+    CellFormat look;
+    look.numberFormat = format;
+    WriteDateTime(sheet, row, column, value, look);
+}
+
+void Workbook::WriteDateTime(int sheet, int row, int column, const QDateTime &value, const CellFormat &look)
+{
+    const QString &format = look.numberFormat;
     const QDate date = value.date();
     if (date.year() < 1900 || date.year() > 9999) {
         // Outside what a date cell can hold: the date is written as it reads.
         QString qtFormat = QStringLiteral("dd/MM/yyyy");
         if (format.contains(QLatin1String("hh")))
             qtFormat += QStringLiteral(" HH:mm:ss");
-        WriteText(sheet, row, column, value.toString(qtFormat));
+        CellFormat textLook = look;
+        textLook.numberFormat.clear();
+        WriteText(sheet, row, column, value.toString(qtFormat), textLook);
         return;
     }
     Sheet &s = d->sheet(sheet);
@@ -321,11 +386,16 @@ void Workbook::WriteDateTime(int sheet, int row, int column, const QDateTime &va
     const QTime time = value.time();
     lxw_datetime dt{date.year(), date.month(),  date.day(),
                     time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
-    check(worksheet_write_datetime(s.worksheet, lxw_row_t(row), lxw_col_t(column), &dt, d->format(format)),
+    check(worksheet_write_datetime(s.worksheet, lxw_row_t(row), lxw_col_t(column), &dt, d->format(look)),
           QStringLiteral("Célula de data"));
 }
 
 void Workbook::WriteText(int sheet, int row, int column, const QString &value)
+{
+    WriteText(sheet, row, column, value, CellFormat());
+}
+
+void Workbook::WriteText(int sheet, int row, int column, const QString &value, const CellFormat &format)
 {
     if (value.size() > kMaxTextLength)
         throw XlsxError(
@@ -343,7 +413,8 @@ void Workbook::WriteText(int sheet, int row, int column, const QString &value)
     d->create(m_fileName);
     placeCell(s, row, column, false);
     const QByteArray text = cellText(value);
-    check(worksheet_write_string(s.worksheet, lxw_row_t(row), lxw_col_t(column), text.constData(), nullptr),
+    check(worksheet_write_string(s.worksheet, lxw_row_t(row), lxw_col_t(column), text.constData(),
+                                 d->format(format)),
           QStringLiteral("Célula de texto"));
 }
 
@@ -365,6 +436,19 @@ void Workbook::setColumnWidth(int sheet, int column, double width)
     if (s.worksheet)
         check(worksheet_set_column(s.worksheet, lxw_col_t(column), lxw_col_t(column), width, nullptr),
               QStringLiteral("Largura da coluna"));
+}
+
+void Workbook::setFreezePanes(int sheet, int row, int column)
+{
+    Sheet &s = d->sheet(sheet);
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
+        throw XlsxError(QStringLiteral("Painéis congelados fora da planilha: linha %1, coluna %2")
+                            .arg(qint64(row) + 1)
+                            .arg(qint64(column) + 1));
+    s.frozenRows = row;
+    s.frozenColumns = column;
+    if (s.worksheet)
+        worksheet_freeze_panes(s.worksheet, lxw_row_t(row), lxw_col_t(column));
 }
 
 void Workbook::Write()

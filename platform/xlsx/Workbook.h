@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace xlsx {
@@ -20,6 +21,16 @@ public:
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
 inline constexpr int kMaxTextLength = 32767;
+inline constexpr int kMaxFormulaLength = 8192;
+
+/// How a cell looks: an Excel number format ("#,##0.00;(#,##0.00)"; empty: General), bold type
+/// and a background colour (0xRRGGBB; none when unset).
+struct CellFormat
+{
+    QString numberFormat;
+    bool bold = false;
+    std::optional<quint32> fill;
+};
 
 /// A workbook being written. Sheets are added and named first; cells follow, each sheet's rows in
 /// ascending order (the file is produced as it is written, so memory stays flat whatever the
@@ -50,15 +61,26 @@ public:
     /// Cells (0-based row and column). Rows of a sheet go in ascending order; within a row the
     /// columns in any order. Each throws XlsxError on a limit or an out-of-order row.
     void WriteNumber(int sheet, int row, int column, double value);
+    void WriteNumber(int sheet, int row, int column, double value, const CellFormat &format);
     void WriteInteger(int sheet, int row, int column, qint64 value);
     /// A date and time shown with `format` (an Excel number format such as "dd/mm/yyyy").
     void WriteDateTime(int sheet, int row, int column, const QDateTime &value, const QString &format);
+    void WriteDateTime(int sheet, int row, int column, const QDateTime &value, const CellFormat &format);
     void WriteText(int sheet, int row, int column, const QString &value);
+    void WriteText(int sheet, int row, int column, const QString &value, const CellFormat &format);
+    /// A formula in A1 notation ("SUM(B2:B9)", with or without the leading "=") and the value it
+    /// gives, stored with it so that a reader that does not calculate shows that value. Throws
+    /// on a formula longer than kMaxFormulaLength.
+    void WriteFormula(int sheet, int row, int column, const QString &formula, double value,
+                      const CellFormat &format = {});
     /// An empty cell: nothing is stored, the row still counts as written.
     void WriteBlank(int sheet, int row, int column);
 
     /// Column width in characters of the default font.
     void setColumnWidth(int sheet, int column, double width);
+    /// Keeps the rows above `row` and the columns left of `column` in view while the rest
+    /// scrolls (0, 0: nothing frozen).
+    void setFreezePanes(int sheet, int row, int column);
 
     /// Saves to FileName in the Excel 2007 format. Throws XlsxError naming the cause.
     void Write();

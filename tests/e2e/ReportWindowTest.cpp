@@ -3,6 +3,7 @@
 // its invokable, checked against the test's own sums of the statements' rows.
 
 #include "PdfWords.h"
+#include "ReportGrid.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "reports/ReportStatements.h"
@@ -24,12 +25,14 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -37,6 +40,9 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
+
+using reportgrid::cellsOf;
+using reportgrid::money;
 
 const QString kWindow = QStringLiteral("F_RFluxoCaixaDiarioRealizado");
 const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
@@ -97,16 +103,6 @@ struct Answers
         });
     }
 };
-
-// Brazilian amount as the report prints it: "#,0.00;(#,0.00)", blank for zero.
-QString money(double v)
-{
-    if (std::fabs(v) < 0.005)
-        return {};
-    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const QString s = br.toString(std::fabs(v), 'f', 2);
-    return v < 0 ? QLatin1Char('(') + s + QLatin1Char(')') : s;
-}
 
 using Sums = std::array<double, 16>; // 15 days and the total
 
@@ -258,6 +254,43 @@ TEST_P(ExibeClock, ModalShowComparesTheClocks)
 INSTANTIATE_TEST_SUITE_P(Cases, ExibeClock, ::testing::ValuesIn(clockCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// 3 h 1 s is more than three hours, so it warns either way. The clocks are compared at whole
+// seconds and a second may tick by during the server query; the window then judges by the
+// workstation reading that favours it (so that exactly three hours always passes), and 3 h 1 s
+// cannot be told from a fraction over three hours. The rule is checked on calls that stay within
+// one second of the workstation clock, where the readings leave no doubt.
+class ExibeClockOneSecondOver : public ReportHost, public ::testing::WithParamInterface<qint64>
+{
+};
+
+TEST_P(ExibeClockOneSecondOver, ModalShowWarns)
+{
+    loadAndSync();
+    database->setClockOffsetSeconds(GetParam());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Start just after a second begins, so that the whole call ends within it.
+        QThread::msleep(1002 - QDateTime::currentMSecsSinceEpoch() % 1000);
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        Answers answers;
+        {
+            auto watcher = answers.watch();
+            library->Ex_RFluxoCaixaDiarioRealizado(true);
+        }
+        QApplication::processEvents();
+        if (QDateTime::currentMSecsSinceEpoch() / 1000 != second)
+            continue;
+        EXPECT_EQ(answers.windowsShown, 0);
+        EXPECT_EQ(answers.boxes, QStringList{kClockWarning});
+        EXPECT_EQ(reportWindow(), nullptr) << "the refused window is gone";
+        library->LibExit();
+        return;
+    }
+    GTEST_SKIP() << "no call to Ex_RFluxoCaixaDiarioRealizado stayed within one second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExibeClockOneSecondOver, ::testing::Values(3 * 3600 + 1, -3 * 3600 - 1),
+                         [](const auto &info) { return std::string(info.param > 0 ? "Ahead" : "Behind"); });
+
 TEST_F(ReportHost, FailedOwnLogInBeforeDBSyncReachesTheHostAndLeavesNoWindow)
 {
     qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
@@ -286,28 +319,6 @@ TEST_F(ReportHost, EnglishToolBarPortugueseWindow)
     library->LibExit();
 }
 
-// The column grid of the landscape page (millimetres from the sheet's left edge).
-std::pair<double, double> column(int c) // 0 description, 1..15 days, 16 total
-{
-    const double left = 18, width = 267;
-    if (c == 0)
-        return {left - 1, left + 45.6};
-    if (c == 16)
-        return {left + width - 16.8, left + width + 1};
-    const double x = left + 48.3 + 13.5 * (c - 1);
-    return {x - 0.4, x + 12.7 + 0.4};
-}
-
-QStringList cellsOf(const pdfwords::Line &line)
-{
-    QStringList cells;
-    for (int c = 1; c <= 16; ++c) {
-        const auto [l, r] = column(c);
-        cells << line.cell(l, r);
-    }
-    return cells;
-}
-
 QStringList texts(const Sums &s)
 {
     QStringList out;
@@ -327,6 +338,9 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     const QString file = dir.filePath(QStringLiteral("analitico.pdf"));
     Answers answers;
     int pages = 0;
+    // The block header is printed again on each page of its block; the balances are read once.
+    suitedb::StatementWatch saldoRuns(reports::qSaldoSql());
+    suitedb::StatementWatch saldoFinalRuns(reports::qSaldoFinalSql());
     {
         auto watcher = answers.watch();
         pages = runToPdf(w, file);
@@ -334,6 +348,8 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     ASSERT_GT(pages, 0) << answers.boxes.join(QLatin1Char('|')).toStdString()
                         << answers.errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pdfinfoPages(file), pages);
+    const int balanceRuns = saldoRuns.count();
+    const int closingRuns = saldoFinalRuns.count();
 
     // The test's own sums of the statements' rows, on the host's session.
     reports::ReportParameters p;
@@ -429,6 +445,9 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
             EXPECT_NEAR(fin[k], bank[k] + movementsOfBlock[k], 0.005) << "block " << q << " day " << k + 1;
     }
     ASSERT_FALSE(expected.isEmpty());
+    ASSERT_GT(pages, blocks.size()) << "a block runs on over more than one page";
+    EXPECT_EQ(balanceRuns, blocks.size()) << "Q_Saldo once per block";
+    EXPECT_EQ(closingRuns, blocks.size()) << "Q_SaldoFinal once per block";
 
     // Read the pages back: every expected line, in order, with all 16 cells.
     const QList<pdfwords::Page> read = pdfwords::read(file);
@@ -468,6 +487,50 @@ TEST_F(ReportHost, AnaliticoToPdfEqualsTheStatementsSums)
     }
     EXPECT_EQ(headers, expectedHeaders);
     EXPECT_EQ(finals, blocks.size());
+    library->LibExit();
+}
+
+// The pages are written to a private temporary file first; the report itself gets the mode a new
+// file gets under the process's umask, or keeps the mode of the file it replaces. Mode bits, not
+// access, are checked: the tests may run as root.
+TEST_F(ReportHost, WrittenPdfHasTheModeOfANewFileOrOfTheFileItReplaces)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t umask;
+        int existingMode; // -1: no file there before
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new file, umask 022", 022, -1, 0644},    {"new file, umask 002", 002, -1, 0664},
+        {"new file, umask 027", 027, -1, 0640},    {"replaces a 0604 file", 022, 0604, 0604},
+        {"replaces a 0660 file", 077, 0660, 0660},
+    };
+    loadAndSync();
+    QWidget *w = openWindow(QStringLiteral("01/03/2026"), QStringLiteral("15/03/2026"),
+                            QStringLiteral("15/03/2026"), 1, true);
+    ASSERT_NE(w, nullptr);
+    const mode_t previous = ::umask(022);
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QStringLiteral("mode-%1.pdf").arg(++n));
+        if (c.existingMode >= 0) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older report");
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
+        }
+        ::umask(c.umask);
+        const int pages = runToPdf(w, file);
+        ::umask(022);
+        EXPECT_GT(pages, 0) << c.name;
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name << ": mode " << std::oct << (st.st_mode & 07777);
+    }
+    ::umask(previous);
     library->LibExit();
 }
 

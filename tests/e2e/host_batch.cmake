@@ -4,6 +4,7 @@
 #     and the host's session outlives the library;
 #  2. on a database made with `suitedb demo --until 31/12/2026`: the same report, every block's
 #     fifteen dates up to 14/05/2026;
+#  in both, every block's "Saldo Final" line equals Q_SaldoFinal on that database to the cent;
 #  3. a period without movements: exit status not 0, the message on stderr, no file written.
 file(REMOVE_RECURSE ${DB} ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -26,6 +27,15 @@ function(check_pdf pdf pages_out)
   set(pdf_text "${text}" PARENT_SCOPE)
 endfunction()
 
+# Every block's "Saldo Final" line against Q_SaldoFinal, cell by cell.
+function(check_saldo_final pdf company)
+  execute_process(COMMAND ${CHECK} ${DB} ${pdf} 01/03/2026 30/04/2026 30/04/2026 ${company}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${pdf}: \"Saldo Final\" differs from Q_SaldoFinal:\n${out}${err}")
+  endif()
+endfunction()
+
 set(period --from 01/03/2026 --to 30/04/2026 --base 30/04/2026 --layout analitico)
 foreach(run created opened)
   execute_process(COMMAND ${HOST} --batch --db ${DB} --language 3 --company 2 ${period} --pdf ${OUT}/${run}.pdf
@@ -34,6 +44,7 @@ foreach(run created opened)
     message(FATAL_ERROR "rfc-host (${run}) ended with ${rc}:\n${out}\n${err}")
   endif()
   check_pdf(${OUT}/${run}.pdf pages)
+  check_saldo_final(${OUT}/${run}.pdf 2)
   foreach(expected
       "database ${run}"
       "session set up: role ZELTO_USER, national-language settings, company 2"
@@ -63,6 +74,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "rfc-host (until) ended with ${rc}:\n${out}\n${err}")
 endif()
 check_pdf(${OUT}/until.pdf pages)
+check_saldo_final(${OUT}/until.pdf 1)
 # Five blocks from 01/03/2026: the last runs from 30/04/2026 to 14/05/2026.
 foreach(day "01/03/2026" "15/03/2026" "16/03/2026" "30/04/2026" "14/05/2026")
   string(FIND "${pdf_text}" "${day}" at)

@@ -1,9 +1,11 @@
 #include "forms/C_Print_Form5.h"
+#include "forms/ReportWorkbook.h"
 #include "forms/U_RelatorioExportar.h"
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
+#include "platform/lang/Dispatcher.h"
 #include "platform/report/Band.h"
 #include "platform/report/Components.h"
 #include "platform/report/DataPipeline.h"
@@ -11,13 +13,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveDialog.h"
+#include "platform/xlsx/Workbook.h"
 #include "suitedb/Database.h"
 #include "tests/support/ReadXlsx.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -344,7 +349,7 @@ class ExportDialogFixture : public ExportFixture
 protected:
     // Opens the dialog the way the report window does and lets `steps` act while it is shown.
     void runDialog(db::Query *query, report::TppReport *report,
-                   std::function<void(TF_RelatorioExportar &)> steps)
+                   std::function<void(TF_RelatorioExportar &)> steps, TReportWorkbook *planilha = nullptr)
     {
         bool ran = false;
         // The dialog's creation already lets waiting events run, so wait until it is shown.
@@ -363,7 +368,7 @@ protected:
                 F_RelatorioExportar->Close();
         });
         poll.start();
-        window->exportar_relatorio(query, report, 3);
+        window->exportar_relatorio(query, report, 3, planilha);
         EXPECT_TRUE(ran);
         EXPECT_EQ(F_RelatorioExportar, nullptr);
         EXPECT_EQ(F_Print_Form5, nullptr);
@@ -444,6 +449,83 @@ TEST_F(ExportDialogFixture, BothFormatsByKeysAndMouseTwiceThenEsc)
     EXPECT_EQ(dialogs.seen.count(kExported), 3);
     EXPECT_TRUE(pdfText(path("escolhido.pdf")).contains("Fluxo exportado"));
     EXPECT_EQ(readXlsx(path("planilha.xlsx"))[0].cell(1, 0)->value, 7.0);
+}
+
+// A report that writes its grid as a workbook: what it was asked to write, or a failure to give.
+struct FakePlanilha : TReportWorkbook
+{
+    int WriteWorkbook(const QString &fileName, bool wholePeriod) override
+    {
+        calls << QStringLiteral("%1 %2").arg(QFileInfo(fileName).fileName()).arg(wholePeriod);
+        if (!failure.isEmpty())
+            throw xlsx::XlsxError(failure);
+        writeFile(fileName, "grade");
+        return 1;
+    }
+    QStringList calls;
+    QString failure;
+};
+
+// "Planilha do relatório" is offered only with a report's grid; the path goes unchanged, the box
+// chooses one sheet for the period, an existing file is replaced only on Yes, and a failure is
+// told in the window's language and leaves the old file as it was.
+TEST_F(ExportDialogFixture, TheReportsGridIsOfferedWithItsReportAndAFailureIsToldInTheWindowsLanguage)
+{
+    auto q = open(QStringLiteral("select 7 as A from dual"));
+    QStringList formats;
+    {
+        Dialogs dialogs;
+        runDialog(q.get(), nullptr, [&](TF_RelatorioExportar &d) {
+            for (int i = 0; i < d.cxComboFormaExportar->count(); ++i)
+                formats << d.cxComboFormaExportar->itemText(i);
+        });
+    }
+    EXPECT_EQ(formats, (QStringList{"Excel", "PDF"}));
+
+    lang::Dispatcher languages;
+    lang::Dispatcher *previous = lang::Dispatcher::main();
+    lang::Dispatcher::setMain(&languages);
+    FakePlanilha planilha;
+    Dialogs dialogs(ui::mrNo);
+    bool boxShownOnlyForTheGrid = false;
+    runDialog(
+        q.get(), nullptr,
+        [&](TF_RelatorioExportar &d) {
+            EXPECT_EQ(d.cxComboFormaExportar->itemText(TF_RelatorioExportar::kPlanilhaRelatorio),
+                      "Planilha do relatório");
+            const bool hidden = !d.cbUmaPlanilha->isVisible();
+            d.cxComboFormaExportar->setCurrentIndex(TF_RelatorioExportar::kPlanilhaRelatorio);
+            boxShownOnlyForTheGrid = hidden && d.cbUmaPlanilha->isVisible();
+            typePath(d, path("grade"));
+            salvar(d);
+            d.cbUmaPlanilha->setChecked(true);
+            salvar(d); // the file exists now: the answer No keeps it
+            dialogs.answer = ui::mrYes;
+            salvar(d);
+            languages.setActiveLanguage(2);
+            EXPECT_EQ(d.cxComboFormaExportar->currentText(), "Hoja de cálculo del informe");
+            EXPECT_EQ(d.cbUmaPlanilha->text(), "Una hoja para todo el período");
+            planilha.failure = QStringLiteral("disco cheio");
+            salvar(d);
+            languages.setActiveLanguage(3);
+            salvar(d);
+            languages.setActiveLanguage(1);
+            salvar(d);
+        },
+        &planilha);
+    lang::Dispatcher::setMain(previous);
+
+    EXPECT_TRUE(boxShownOnlyForTheGrid);
+    EXPECT_EQ(planilha.calls, (QStringList{"grade 0", "grade 1", "grade 1", "grade 1", "grade 1"}));
+    EXPECT_EQ(dialogs.seen.count(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")),
+              2);
+    EXPECT_EQ(dialogs.seen.filter(kOverwrite).size(), 5);
+    const QStringList told = dialogs.seen.filter(QStringLiteral("disco cheio"));
+    EXPECT_EQ(told, (QStringList{"No fue posible generar la hoja de cálculo del informe.\r\ndisco cheio",
+                                 "The report spreadsheet could not be written.\r\ndisco cheio",
+                                 "Não foi possível gerar a planilha do relatório.\r\ndisco cheio"}));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList{"grade"});
 }
 
 TEST_F(ExportDialogFixture, WithoutItsQueryOrReportTheDialogShowsAMessage)

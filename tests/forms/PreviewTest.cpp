@@ -407,4 +407,41 @@ TEST(Preview, ExecuteShowsMaximisedAndModal)
     EXPECT_FALSE(preview->isVisible());
 }
 
+// The first page is on screen while the later pages are still being laid out, also when the
+// windowing system gives the window the focus before it puts it on screen.
+TEST(Preview, FirstPageIsDrawnWhileTheRestIsGenerated)
+{
+    NumberedReport data(600);
+    std::unique_ptr<TF_Preview> preview(ui::Application::instance()->CreateForm<TF_Preview>());
+    struct PaintWatch : QObject
+    {
+        const TppReport *report = nullptr;
+        report::TppViewer *viewer = nullptr;
+        int pagesWhenFirstDrawn = -1;
+        bool stillGenerating = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched == viewer->viewport() && pagesWhenFirstDrawn < 0 &&
+                viewer->PageCount() > 0) {
+                pagesWhenFirstDrawn = viewer->PageCount();
+                stillGenerating = report->generatingPages() != nullptr;
+            }
+            return false;
+        }
+    } watch;
+    watch.report = &data.report;
+    watch.viewer = preview->ppViewer1;
+    preview->ppViewer1->viewport()->installEventFilter(&watch);
+    QTimer::singleShot(0, preview.get(), [&] {
+        (void)QTest::qWaitFor([&] { return preview->Executed; });
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview.get(),
+                        Qt::Key_Escape);
+    });
+    preview->Execute(&data.report);
+    ASSERT_GE(data.report.PageCount(), 10);
+    EXPECT_TRUE(watch.stillGenerating);
+    EXPECT_GE(watch.pagesWhenFirstDrawn, 1);
+    EXPECT_LT(watch.pagesWhenFirstDrawn, data.report.PageCount());
+}
+
 } // namespace

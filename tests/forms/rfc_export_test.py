@@ -62,7 +62,7 @@ class RfcExport(unittest.TestCase):
         return tempfile.mkdtemp(dir=self.tmp)
 
     def check_against_csv(self, sheet, expected):
-        cells = {(r, c): (t, v, f) for r, c, t, v, f in sheet["cells"]}
+        cells = {(r, c): (t, v, f) for r, c, t, v, f, *_ in sheet["cells"]}
         self.assertEqual(max((r for r, _ in cells), default=-1) + 1, len(expected))
         for c, name in enumerate(expected[0]):
             self.assertEqual(cells[(0, c)][:2], ("s", name))
@@ -104,7 +104,7 @@ class RfcExport(unittest.TestCase):
         result = run(["--db", self.db, "--xlsx", target], EMPTY)
         self.assertEqual(result.returncode, 0, result.stderr)
         cells = read_xlsx(target)[0]["cells"]
-        self.assertEqual([v for r, c, t, v, f in cells], self.csv[0])
+        self.assertEqual([v for r, c, t, v, f, *_ in cells], self.csv[0])
         self.assertTrue(all(r == 0 for r, *_ in cells))
 
     def test_what_cannot_be_written_exits_1_and_leaves_the_folder_as_it_was(self):

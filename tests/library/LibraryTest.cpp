@@ -150,8 +150,9 @@ class RefusedHandoff : public Library, public ::testing::WithParamInterface<Refu
 {
 };
 
-// A line break inside one row would add or override other parameters of the list.
-TEST_P(RefusedHandoff, ALineBreakInARowIsRefusedAndNothingIsConsumed)
+// A line break inside one row, or an '=' inside a name, would add or override other parameters of
+// the list.
+TEST_P(RefusedHandoff, ARowThatBreaksTheNameValueLinesIsRefusedAndNothingIsConsumed)
 {
     const RefusedCase &c = GetParam();
     write({{M + "LANGUAGE", "2", 1}});
@@ -175,6 +176,9 @@ const RefusedCase refusedCases[] = {
     {"ServerNameAfterALineFeed", {{M + "USER NAME", "ZELTO\nSERVER NAME=elsewhere", 1}}, "in its value"},
     {"CarriageReturnAlone", {{M + "PASSWORD", "x\rLANGUAGE=3", 1}}, "in its value"},
     {"LineBreakInTheName", {{M + "LANGUAGE=3\r\nDEFAULT COMPANY", "7", 1}}, "in its name"},
+    {"EqualsInTheName",
+     {{M + "SERVER NAME=elsewhere", "x", 1}, {M + "USER NAME", "ZELTO", 2}},
+     "\"SERVER NAME=elsewhere\" holds '=' in its name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedHandoff, ::testing::ValuesIn(refusedCases),

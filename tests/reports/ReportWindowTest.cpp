@@ -2,12 +2,17 @@
 // checks before the report runs, and what a run shows or prints.
 
 #include "ModalScript.h"
+#include "ReadXlsx.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/SearchWindow.h"
 #include "platform/db/Database.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
+#include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -24,11 +29,14 @@
 #include "suitedb/StatementWatch.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -567,6 +575,162 @@ TEST_F(ReportWindowTest, DatabaseFaultInTheThirdBlockLeavesNothingShownOrPrinted
     EXPECT_EQ(seen.previews, 1);
     EXPECT_TRUE(seen.errors.isEmpty());
     EXPECT_GT(seen.previewPages, 3);
+}
+
+// The balance check and the balance chart: off after show, their help states the check's rule,
+// their captions follow the interface language, and a preview with both shows the check line in
+// its blocks and the chart on its last page.
+TEST_F(ReportWindowTest, BalanceOptionsStartOffStateTheirRuleFollowTheLanguageAndPreview)
+{
+    EXPECT_FALSE(window->cbConferenciaSaldos->isChecked());
+    EXPECT_FALSE(window->cbGraficoSaldo->isChecked());
+    const QString help = window->cbConferenciaSaldos->toolTip();
+    EXPECT_TRUE(help.contains(QStringLiteral("o saldo bancário de abertura do dia seguinte")) &&
+                help.contains(QStringLiteral("menos o \"Saldo Final\" do dia")) &&
+                help.contains(QStringLiteral("Dias depois da data final ou da data base não são conferidos")))
+        << help.toStdString();
+
+    struct Case
+    {
+        int language;
+        const char *check, *chart, *line, *reason;
+    };
+    const Case cases[] = {
+        {2, "Conciliación de saldos", "Gráfico del saldo", "Diferencia no clasificada", "Sin compromiso"},
+        {3, "Balance check", "Balance chart", "Unclassified difference", "No commitment"},
+        {1, "Conferência de saldos", "Gráfico do saldo", "Diferença não classificada", "Sem empenho"},
+    };
+    lang::Dispatcher *languages = window->siLang_F_Print_Form5->dispatcher();
+    ASSERT_NE(languages, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        languages->setActiveLanguage(c.language);
+        EXPECT_EQ(window->cbConferenciaSaldos->text(), QString::fromUtf8(c.check));
+        EXPECT_EQ(window->cbGraficoSaldo->text(), QString::fromUtf8(c.chart));
+        EXPECT_EQ(window->reportText(QStringLiteral("ppLabelDiferenca"), QStringLiteral("?")),
+                  QString::fromUtf8(c.line));
+        EXPECT_EQ(window->reportText(QStringLiteral("MotivoSemEmpenho"), QStringLiteral("?")),
+                  QString::fromUtf8(c.reason));
+    }
+
+    window->TavrinRadioGroup1->setItemIndex(1);
+    setPeriod(QStringLiteral("01/11/2026"), QStringLiteral("30/11/2026"));
+    window->TavrinDateTimeEdit2->setProperty("text", QStringLiteral("30/11/2026"));
+    // To look at the window: RFC_SCREENSHOT_DIR receives a picture of it.
+    if (const QString shots = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("report-window-options.png")));
+    const report::TppReport *ppReport = window->Relatorio->ppReport();
+    seen = {};
+    click(window->B_Visualiza);
+    const int plain = seen.previewPages;
+    ASSERT_GT(plain, 0);
+    window->cbConferenciaSaldos->setChecked(true);
+    window->cbGraficoSaldo->setChecked(true);
+    seen = {};
+    if (const QString shots = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // To look at the preview: its first page (a block with its check line) and its last (the chart).
+        ModalWatcher grabber([this, shots](QWidget *w) {
+            auto *preview = qobject_cast<TF_Preview *>(w);
+            if (!preview)
+                return;
+            auto *timer = new QTimer(preview);
+            QObject::connect(timer, &QTimer::timeout, preview, [this, preview, shots, timer] {
+                if (!preview->Executed || !preview->isVisible())
+                    return;
+                timer->stop();
+                preview->resize(1400, 1000);
+                preview->ppViewer1->setZoomSetting(report::zsWholePage);
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-block.png")));
+                preview->ppViewer1->LastPage();
+                ui::Application::instance()->ProcessMessages();
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("preview-chart.png")));
+                seen.previewPages = window->Relatorio->ppReport()->PageCount();
+                preview->Close();
+            });
+            timer->start(10);
+        });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ui::Application::instance()->ProcessMessages();
+    } else {
+        click(window->B_Visualiza);
+    }
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(seen.previewPages, plain + 1);
+    const report::PageSet &pages = ppReport->Pages();
+    int checkLines = 0;
+    for (int i = 0; i < pages.pageCount(); ++i)
+        checkLines += int(pages.pageTexts(i).count(QStringLiteral("Diferença não classificada")));
+    EXPECT_EQ(checkLines, 2) << "one line in each of the two blocks of November";
+    EXPECT_TRUE(pages.pageTexts(pages.pageCount() - 1).contains(QStringLiteral("Saldo diário")));
+    EXPECT_FALSE(pages.pageTexts(pages.pageCount() - 2).contains(QStringLiteral("Saldo diário")));
+}
+
+// "E&xportar" on the report window opens "Exportar" with the report's own grid as a third
+// format; it writes one sheet per block or, ticked, one sheet for the period, in the window's
+// language; the two other formats are there as before.
+TEST_F(ReportWindowTest, ExportarOffersTheReportsGridAsAWorkbook)
+{
+    QTemporaryDir dir;
+    setPeriod(QStringLiteral("01/03/2026"), QStringLiteral("30/04/2026"));
+    window->TavrinRadioGroup1->setItemIndex(1);
+    ASSERT_TRUE(window->B_Exportar->isVisible());
+    EXPECT_EQ(window->B_Exportar->text(), "E&xportar");
+    if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(QStringLiteral("RFluxoCaixa_Exportar.png")));
+
+    QStringList items, englishItems;
+    bool boxHiddenAtFirst = false;
+    QString englishBox;
+    int runs = 0;
+    ModalWatcher watcher([&](QWidget *w) {
+        auto *d = qobject_cast<TF_RelatorioExportar *>(w);
+        if (!d)
+            return;
+        ++runs;
+        for (int i = 0; i < d->cxComboFormaExportar->count(); ++i)
+            items << d->cxComboFormaExportar->itemText(i);
+        boxHiddenAtFirst = !d->cbUmaPlanilha->isVisible();
+        d->cxComboFormaExportar->setCurrentIndex(TF_RelatorioExportar::kPlanilhaRelatorio);
+        EXPECT_TRUE(d->cbUmaPlanilha->isVisible());
+        if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+            d->grab().save(QDir(folder).filePath(QStringLiteral("Exportar_Planilha.png")));
+        d->caminho->setText(dir.filePath(QStringLiteral("blocos.xlsx")));
+        QTest::mouseClick(d->B_Localiza, Qt::LeftButton);
+        d->cbUmaPlanilha->setChecked(true);
+        d->caminho->setText(dir.filePath(QStringLiteral("periodo.xlsx")));
+        QTest::mouseClick(d->B_Localiza, Qt::LeftButton);
+        // The window's language reaches the new captions at once.
+        lang::Dispatcher::main()->setActiveLanguage(3);
+        for (int i = 0; i < d->cxComboFormaExportar->count(); ++i)
+            englishItems << d->cxComboFormaExportar->itemText(i);
+        englishBox = d->cbUmaPlanilha->text();
+        if (const QString folder = qEnvironmentVariable("RFC_SCREENSHOT_DIR"); !folder.isEmpty())
+            d->grab().save(QDir(folder).filePath(QStringLiteral("Exportar_Planilha_en.png")));
+        lang::Dispatcher::main()->setActiveLanguage(1);
+        d->Close();
+    });
+    QTest::mouseClick(window->B_Exportar, Qt::LeftButton);
+    ui::Application::instance()->ProcessMessages();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(items, (QStringList{"Excel", "PDF", "Planilha do relatório"}));
+    EXPECT_TRUE(boxHiddenAtFirst);
+    EXPECT_EQ(englishItems, (QStringList{"Excel", "PDF", "Report spreadsheet"}));
+    EXPECT_EQ(englishBox, "One sheet for the whole period");
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.boxes.count(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")), 2);
+    EXPECT_FALSE(window->Relatorio->Q_Relatorio()->Active());
+
+    const auto blocks = testsupport::readXlsx(dir.filePath(QStringLiteral("blocos.xlsx")));
+    ASSERT_EQ(blocks.size(), 5);
+    EXPECT_EQ(blocks[0].name, "01-03-2026 a 15-03-2026");
+    EXPECT_EQ(blocks[4].name, "30-04-2026 a 14-05-2026");
+    EXPECT_EQ(blocks[0].cell(0, 0)->value, "Fluxo de Caixa Realizado Analítico");
+    const auto period = testsupport::readXlsx(dir.filePath(QStringLiteral("periodo.xlsx")));
+    ASSERT_EQ(period.size(), 1);
+    EXPECT_EQ(period[0].name, "01-03-2026 a 30-04-2026");
+    EXPECT_EQ(period[0].cell(7, 62)->value, "Total Período"); // after 61 days
 }
 
 } // namespace

@@ -379,10 +379,11 @@ TEST(CommandLine, ADemoThatFailsLeavesNothingAndTheNextOneWorks)
         QStringList extra;
         rlim_t fileSizeLimit;
         const char *expected;
+        bool namesTarget; // the message names the database asked for, never the build folder
     };
     const Case cases[] = {
-        {"UnknownScale", {QStringLiteral("--scale"), QStringLiteral("huge")}, 0, "huge"},
-        {"FullDisk", {}, 256 * 1024, "disk is full"},
+        {"UnknownScale", {QStringLiteral("--scale"), QStringLiteral("huge")}, 0, "huge", false},
+        {"FullDisk", {}, 256 * 1024, "disk is full", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +391,9 @@ TEST(CommandLine, ADemoThatFailsLeavesNothingAndTheNextOneWorks)
                               c.fileSizeLimit);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.expected))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String(".suitedb-new"))) << r.err.toStdString();
+        if (c.namesTarget)
+            EXPECT_TRUE(r.err.contains(db + QLatin1Char('/'))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(db));
         EXPECT_TRUE(buildFolders(dir.path()).isEmpty());
         EXPECT_NE(cli({QStringLiteral("summary"), QStringLiteral("--db"), db}).exitCode, 0);

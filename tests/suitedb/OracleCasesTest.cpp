@@ -264,6 +264,21 @@ const OracleCase kCases[] = {
      {},
      "2024-06-01|2024-05-01"},
     {"trunc_unknown_format", nullptr, "select trunc(date '2024-05-16', 'XX') from dual", {}, nullptr, 1821},
+    // NEXT_DAY: Oracle's example (2001-02-02 was a Friday), the same weekday a week on, the time
+    // of day kept, an abbreviation, and a text that names no day.
+    {"next_day_documented",
+     nullptr,
+     "select next_day(date '2001-02-02', 'TUESDAY'), next_day(date '2001-02-02', 'friday'), "
+     "to_char(next_day(to_date('2001-02-02 13:45', 'YYYY-MM-DD HH24:MI'), 'MON'), 'YYYY-MM-DD HH24:MI') "
+     "from dual",
+     {},
+     "2001-02-06|2001-02-09|2001-02-05 13:45"},
+    {"next_day_not_a_day",
+     nullptr,
+     "select next_day(date '2001-02-02', 'XYZDAY') from dual",
+     {},
+     nullptr,
+     1846},
     {"months_between_documented",
      nullptr,
      "select round(months_between(date '1995-02-02', date '1995-01-01'), 8) from dual",

@@ -27,4 +27,42 @@ TEST(SubqueryReuse, ClockAndCurrentCompanyAreNotFrozen)
     EXPECT_EQ(s->execute(company).rows.at(0).at(0).toLongLong(), 2);
 }
 
+TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
+{
+    auto db = suitedb::Database::createInMemory();
+    db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"), true);
+    auto s = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
+    for (int chave = 1; chave <= 6; ++chave)
+        for (int n = 0; n < chave; ++n)
+            s->execute(QStringLiteral("insert into zelto.clausula_in (chave, numero) values (:c, :n)"),
+                       {{QStringLiteral("c"), chave}, {QStringLiteral("n"), n}});
+
+    const QString sql =
+        QStringLiteral("select x.chave, x.n from (select chave, count(*) n from zelto.clausula_in "
+                       "where chave = :k group by chave) x");
+    const auto count = [&](int k) {
+        const auto rows = s->execute(sql, {{QStringLiteral("k"), k}}).rows;
+        return rows.isEmpty() ? -1 : rows.at(0).at(1).toLongLong();
+    };
+
+    // The same values read the table computed the first time.
+    EXPECT_EQ(count(3), 3);
+    const qint64 first = s->subqueryTablesComputed();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(count(3), 3);
+    EXPECT_EQ(s->subqueryTablesComputed(), first);
+
+    // A write through the session computes it again, with the new row.
+    s->execute(QStringLiteral("insert into zelto.clausula_in (chave, numero) values (3, 99)"));
+    EXPECT_EQ(count(3), 4);
+    EXPECT_EQ(s->subqueryTablesComputed(), first + 1);
+
+    // A value that changes on every run: computed apart twice without reuse, then left inline;
+    // the results stay right either way.
+    const qint64 before = s->subqueryTablesComputed();
+    for (int k : {1, 2, 4, 5, 6})
+        EXPECT_EQ(count(k), k) << k;
+    EXPECT_LE(s->subqueryTablesComputed(), before + 2);
+}
+
 } // namespace

@@ -20,12 +20,15 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
 
 namespace testsupport {
 
-/// One cell as openpyxl reads it: type "n" number, "s" text, "d" date (value as ISO text).
+/// One cell as openpyxl reads it: type "n" number, "s" text, "d" date (value as ISO text). A
+/// formula cell has the type and value stored with it and its formula ("=SUM(B2:B9)").
 struct XlsxCell
 {
     QString type;
     QVariant value;
     QString format;
+    QString formula;
+    bool bold = false;
 };
 
 struct XlsxSheet
@@ -33,6 +36,8 @@ struct XlsxSheet
     QString name;
     QMap<QPair<int, int>, XlsxCell> cells; // by (row, column), 0-based
     QMap<int, double> widths;
+    /// Top-left cell of the part that scrolls ("B9"); empty when nothing is frozen.
+    QString freeze;
 
     const XlsxCell *cell(int row, int column) const
     {
@@ -66,10 +71,12 @@ inline QVector<XlsxSheet> readXlsx(const QString &path)
     for (const QJsonValue &s : root.value(QStringLiteral("sheets")).toArray()) {
         XlsxSheet sheet;
         sheet.name = s[QStringLiteral("name")].toString();
+        sheet.freeze = s[QStringLiteral("freeze")].toString();
         for (const QJsonValue &c : s[QStringLiteral("cells")].toArray()) {
             const QJsonArray a = c.toArray();
-            sheet.cells.insert({a[0].toInt(), a[1].toInt()},
-                               XlsxCell{a[2].toString(), a[3].toVariant(), a[4].toString()});
+            sheet.cells.insert(
+                {a[0].toInt(), a[1].toInt()},
+                XlsxCell{a[2].toString(), a[3].toVariant(), a[4].toString(), a[5].toString(), a[6].toBool()});
         }
         const QJsonObject widths = s[QStringLiteral("widths")].toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)

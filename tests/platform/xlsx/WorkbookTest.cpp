@@ -152,6 +152,56 @@ TEST_F(WorkbookTest, SheetsKeepTheirNamesAndClearForgetsTheEarlierWorkbook)
     EXPECT_TRUE(b[0].widths.isEmpty());
 }
 
+TEST_F(WorkbookTest, FormulasKeepTheirValueAndLooksAndFrozenPanesReadBack)
+{
+    const xlsx::CellFormat money{QStringLiteral("#,##0.00;(#,##0.00)"), false, std::nullopt};
+    const xlsx::CellFormat total{QStringLiteral("#,##0.00;(#,##0.00)"), true, 0xC0C0C0u};
+    Workbook w;
+    w.setFileName(path("formulas.xlsx"));
+    w.AddSheet();
+    w.setFreezePanes(0, 2, 1);
+    w.WriteText(0, 0, 0, "Conta", {QString(), true, std::nullopt});
+    w.WriteDateTime(0, 0, 1, QDateTime(QDate(2026, 3, 1), QTime(0, 0)), {"dd/mm/yyyy", true, std::nullopt});
+    w.WriteNumber(0, 1, 1, 1234.56, money);
+    w.WriteNumber(0, 2, 1, -0.56, money);
+    w.WriteFormula(0, 3, 1, "=SUM(B2:B3)", 1234.0, total);
+    w.WriteFormula(0, 4, 1, "B4*2", 2468.0);
+    EXPECT_THROW(w.WriteFormula(0, 5, 1, "", 0), XlsxError);
+    EXPECT_THROW(w.WriteFormula(0, 5, 1, "SUM(" + QString(xlsx::kMaxFormulaLength, 'A') + ")", 0), XlsxError);
+    w.WriteText(1, 0, 0, "livre");
+    w.Write();
+
+    const auto sheets = readXlsx(path("formulas.xlsx"));
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].freeze, "B3");
+    EXPECT_EQ(sheets[1].freeze, QString());
+    struct Case
+    {
+        int row;
+        QString type;
+        QVariant value;
+        QString format, formula;
+        bool bold;
+    } cases[] = {
+        {0, "d", "2026-03-01T00:00:00", "dd/mm/yyyy", {}, true},
+        {1, "n", 1234.56, "#,##0.00;(#,##0.00)", {}, false},
+        {2, "n", -0.56, "#,##0.00;(#,##0.00)", {}, false},
+        {3, "n", 1234.0, "#,##0.00;(#,##0.00)", "=SUM(B2:B3)", true},
+        {4, "n", 2468.0, "General", "=B4*2", false},
+    };
+    for (const Case &c : cases) {
+        const testsupport::XlsxCell *cell = sheets[0].cell(c.row, 1);
+        ASSERT_NE(cell, nullptr) << c.row;
+        EXPECT_EQ(cell->type, c.type) << c.row;
+        EXPECT_EQ(cell->value, c.value) << c.row;
+        EXPECT_EQ(cell->format, c.format) << c.row;
+        EXPECT_EQ(cell->formula, c.formula) << c.row;
+        EXPECT_EQ(cell->bold, c.bold) << c.row;
+    }
+    EXPECT_TRUE(sheets[0].cell(0, 0)->bold);
+    EXPECT_EQ(sheets[0].rowCount(), 5); // the refused formulas left nothing behind
+}
+
 TEST_F(WorkbookTest, WhatExceedsTheFormatIsRefusedNamingTheLimitAndNothingIsWritten)
 {
     struct Case

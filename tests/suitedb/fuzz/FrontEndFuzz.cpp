@@ -6,7 +6,7 @@
 #include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
 #include "suitedb/sql/Parser.h"
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

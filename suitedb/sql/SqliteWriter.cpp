@@ -1,7 +1,8 @@
-#include "suitedb/sql/Translator.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include "suitedb/Decimal.h"
 #include "suitedb/Error.h"
+#include "suitedb/Raw.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
 
@@ -44,25 +45,6 @@ QString sqlFunctionName(const QString &dottedName)
 
 namespace {
 
-QString quoteIdent(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    n.replace(QChar(0), QChar(0xFFFD)); // a label copied from a text literal may hold NUL
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString quoteString(const QString &s)
-{
-    // SQLite's tokenizer stops at a NUL character: such texts travel as UTF-8 bytes.
-    if (s.contains(QChar(0)))
-        return QStringLiteral("CAST(X'") + QString::fromLatin1(s.toUtf8().toHex()) +
-               QStringLiteral("' AS TEXT)");
-    QString n = s;
-    n.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + n + QLatin1Char('\'');
-}
-
 struct Source
 {
     QString alias;         // the name that qualifies its columns
@@ -88,10 +70,10 @@ struct Typed
     bool computed = false; // a number computed by the stand-in: it may be wider than a double
 };
 
-class Translator
+class SqliteWriter
 {
 public:
-    Translator(const QString &src, const Catalogue &cat, const QHash<QString, ColumnType> &binds)
+    SqliteWriter(const QString &src, const Catalogue &cat, const QHash<QString, ColumnType> &binds)
         : m_src(src), m_cat(cat), m_bindTypes(binds)
     {
     }
@@ -166,7 +148,7 @@ private:
                 return QString();
             throw;
         }
-        const QString name = quoteIdent(QStringLiteral("__IN%1").arg(++m_counter));
+        const QString name = quoteIdentifier(QStringLiteral("__IN%1").arg(++m_counter));
         m_hoisted << name + QStringLiteral(" AS (") + body + QLatin1Char(')');
         return name;
     }
@@ -192,7 +174,7 @@ private:
         } else {
             QStringList q;
             for (const auto &p : name.parts)
-                q << quoteIdent(p);
+                q << quoteIdentifier(p);
             *sqlRef = q.join(QLatin1Char('.'));
             s.columnsKnown = false;
             fail(942, QStringLiteral("table or view does not exist"), pos);
@@ -245,13 +227,13 @@ private:
         if (s.columns[idx].type == ColumnType::Text && m.hasMatch()) {
             QStringList names;
             for (const auto &p : tableParts)
-                names << quoteIdent(p);
-            names << quoteIdent(col);
+                names << quoteIdentifier(p);
+            names << quoteIdentifier(col);
             const bool chars =
                 m.captured(1).startsWith(QLatin1Char('N')) || m.captured(3) == QLatin1String("CHAR");
             return {QStringLiteral("ORA_FIT_TEXT(") + asText(v) + QStringLiteral(", ") + m.captured(2) +
                         (chars ? QStringLiteral(", 1, ") : QStringLiteral(", 0, ")) +
-                        quoteString(names.join(QLatin1Char('.'))) + QLatin1Char(')'),
+                        quoteLiteral(names.join(QLatin1Char('.'))) + QLatin1Char(')'),
                     ColumnType::Text};
         }
         return v;
@@ -269,10 +251,10 @@ private:
                 cols << c.name;
         QString sql = QStringLiteral("INSERT INTO ") + ref;
         if (!st.alias.isEmpty())
-            sql += QStringLiteral(" AS ") + quoteIdent(st.alias);
+            sql += QStringLiteral(" AS ") + quoteIdentifier(st.alias);
         QStringList qc;
         for (const auto &c : cols)
-            qc << quoteIdent(c);
+            qc << quoteIdentifier(c);
         sql += QStringLiteral(" (") + qc.join(QStringLiteral(", ")) + QStringLiteral(") ");
         if (st.select) {
             QList<Column> out;
@@ -286,8 +268,8 @@ private:
             QStringList names, fits;
             for (int i = 0; i < cols.size(); ++i) {
                 const QString n = QStringLiteral("__C%1").arg(i + 1);
-                names << quoteIdent(n);
-                fits << fitted(Typed{quoteIdent(n), out[i].type}, s, cols[i], st.table.parts).sql;
+                names << quoteIdentifier(n);
+                fits << fitted(Typed{quoteIdentifier(n), out[i].type}, s, cols[i], st.table.parts).sql;
             }
             return QStringLiteral("WITH \"__INS\"(") + names.join(QStringLiteral(", ")) +
                    QStringLiteral(") AS (") + body + QStringLiteral(") ") + sql + QStringLiteral("SELECT ") +
@@ -314,11 +296,11 @@ private:
         scope.sources.push_back(tableSource(st.table, st.alias, &ref, st.pos));
         QString sql = QStringLiteral("UPDATE ") + ref;
         if (!st.alias.isEmpty())
-            sql += QStringLiteral(" AS ") + quoteIdent(st.alias);
+            sql += QStringLiteral(" AS ") + quoteIdentifier(st.alias);
         QStringList sets;
         for (const auto &a : st.set) {
             Typed v = expr(*a.value, scope);
-            sets << quoteIdent(a.column) + QStringLiteral(" = ") +
+            sets << quoteIdentifier(a.column) + QStringLiteral(" = ") +
                         fitted(v, scope.sources[0], a.column, st.table.parts).sql;
         }
         sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
@@ -334,7 +316,7 @@ private:
         scope.sources.push_back(tableSource(st.table, st.alias, &ref, st.pos));
         QString sql = QStringLiteral("DELETE FROM ") + ref;
         if (!st.alias.isEmpty())
-            sql += QStringLiteral(" AS ") + quoteIdent(st.alias);
+            sql += QStringLiteral(" AS ") + quoteIdentifier(st.alias);
         if (st.where)
             sql += QStringLiteral(" WHERE ") + condition(*st.where, scope);
         return sql;
@@ -359,11 +341,11 @@ private:
                         cols[i].name = ct.columns[i];
                 }
                 withScope.ctes.insert(ct.name, cols);
-                QString head = quoteIdent(ct.name);
+                QString head = quoteIdentifier(ct.name);
                 if (!ct.columns.isEmpty()) {
                     QStringList qc;
                     for (const auto &c : ct.columns)
-                        qc << quoteIdent(c);
+                        qc << quoteIdentifier(c);
                     head += QStringLiteral("(") + qc.join(QStringLiteral(", ")) + QLatin1Char(')');
                 }
                 parts << head + QStringLiteral(" AS (") + body + QLatin1Char(')');
@@ -427,7 +409,7 @@ private:
         if (o.expr->kind == Expr::Column && o.expr->name.parts.size() == 1) {
             for (const auto &c : resultCols) {
                 if (c.name == o.expr->name.parts[0]) {
-                    e = quoteIdent(c.name);
+                    e = quoteIdentifier(c.name);
                     break;
                 }
             }
@@ -473,7 +455,7 @@ private:
                     src->alias = f.alias.isEmpty() ? parts[0] : f.alias;
                     src->tableName = parts[0];
                     src->columns = *it;
-                    return quoteIdent(parts[0]);
+                    return quoteIdentifier(parts[0]);
                 }
             }
         }
@@ -622,7 +604,8 @@ private:
             s.columns = cols;
             s.alias = QStringLiteral("__Q%1").arg(++m_counter);
             scopeOut->sources.push_back(s);
-            return QStringLiteral("SELECT * FROM (") + body + QStringLiteral(") AS ") + quoteIdent(s.alias);
+            return QStringLiteral("SELECT * FROM (") + body + QStringLiteral(") AS ") +
+                   quoteIdentifier(s.alias);
         }
         Scope &scope = *scopeOut;
         scope.parent = outer;
@@ -710,7 +693,7 @@ private:
         auto aliasSql = [&](size_t i) {
             const FromItem &f = c.from[i];
             if (!f.alias.isEmpty())
-                return QStringLiteral(" AS ") + quoteIdent(f.alias);
+                return QStringLiteral(" AS ") + quoteIdentifier(f.alias);
             if (f.sub)
                 return QString();
             if (scope.sources[i].tableName == QLatin1String("DUAL"))
@@ -823,8 +806,9 @@ private:
                     unnamed = unnamed || s.alias.isEmpty();
                     for (const auto &col : s.columns) {
                         outCols->append(col);
-                        explicitCols << quoteIdent(s.alias) + QLatin1Char('.') + quoteIdent(col.name) +
-                                            QStringLiteral(" AS ") + quoteIdent(col.name);
+                        explicitCols << quoteIdentifier(s.alias) + QLatin1Char('.') +
+                                            quoteIdentifier(col.name) + QStringLiteral(" AS ") +
+                                            quoteIdentifier(col.name);
                     }
                 }
                 if (!any)
@@ -845,7 +829,7 @@ private:
                 else
                     name = expressionLabel(m_src, *it.expr);
             }
-            items << t.sql + QStringLiteral(" AS ") + quoteIdent(name);
+            items << t.sql + QStringLiteral(" AS ") + quoteIdentifier(name);
             outCols->append(Column{name, t.type});
         }
 
@@ -928,11 +912,11 @@ private:
                             ? (src.tableName.isEmpty() ? QStringLiteral("__CBSRC") : src.tableName)
                             : f.alias;
         src.alias = alias;
-        const QString a = quoteIdent(alias);
-        const QString cte = quoteIdent(QStringLiteral("__CB%1").arg(++m_counter));
+        const QString a = quoteIdentifier(alias);
+        const QString cte = quoteIdentifier(QStringLiteral("__CB%1").arg(++m_counter));
         QStringList cols;
         for (const auto &col : src.columns)
-            cols << a + QLatin1Char('.') + quoteIdent(col.name);
+            cols << a + QLatin1Char('.') + quoteIdentifier(col.name);
         scope.levelRef = QLatin1Char('(') + a + QStringLiteral(".\"__LEVEL\" + 1)");
         QString root = QStringLiteral("SELECT ") +
                        (cols.isEmpty() ? QString() : cols.join(QStringLiteral(", ")) + QStringLiteral(", ")) +
@@ -1037,12 +1021,12 @@ private:
                 if (n.parts.size() == 1 && ambiguous(*s, n.parts[0]))
                     fail(918, QStringLiteral("column ambiguously defined"), e.pos);
                 const Source &src = s->sources[size_t(idx)];
-                QString sql = quoteIdent(n.parts.last());
+                QString sql = quoteIdentifier(n.parts.last());
                 if (n.parts.size() >= 2)
-                    sql = quoteIdent(src.alias.isEmpty() ? n.parts[n.parts.size() - 2] : src.alias) +
+                    sql = quoteIdentifier(src.alias.isEmpty() ? n.parts[n.parts.size() - 2] : src.alias) +
                           QLatin1Char('.') + sql;
                 else if (!src.alias.isEmpty() && s != &scope)
-                    sql = quoteIdent(src.alias) + QLatin1Char('.') + sql; // correlated reference
+                    sql = quoteIdentifier(src.alias) + QLatin1Char('.') + sql; // correlated reference
                 ColumnType t = columnType(src, n.parts.last());
                 if (n.parts.last() == QLatin1String("ROWID"))
                     return {sql, ColumnType::Number};
@@ -1056,7 +1040,7 @@ private:
         if (n.parts.last() == QLatin1String("ROWID")) {
             QStringList q;
             for (const auto &p : n.parts)
-                q << quoteIdent(p);
+                q << quoteIdentifier(p);
             return {q.join(QLatin1Char('.')), ColumnType::Number};
         }
         fail(904, QStringLiteral("\"%1\": invalid identifier").arg(n.dotted()), e.pos);
@@ -1098,11 +1082,11 @@ private:
             // Oracle's empty string is NULL.
             if (e.text.isEmpty())
                 return {QStringLiteral("NULL"), ColumnType::Text};
-            return {quoteString(e.text), ColumnType::Text};
+            return {quoteLiteral(e.text), ColumnType::Text};
         case Expr::Null:
             return {QStringLiteral("NULL"), ColumnType::Unknown};
         case Expr::DateLiteral:
-            return {QStringLiteral("ORA_TO_DATE(") + quoteString(e.text) + QStringLiteral(", 'YYYY-MM-DD')"),
+            return {QStringLiteral("ORA_TO_DATE(") + quoteLiteral(e.text) + QStringLiteral(", 'YYYY-MM-DD')"),
                     ColumnType::Date};
         case Expr::Bind:
             return bind(e);
@@ -1252,7 +1236,7 @@ private:
             if (cols.size() > 1)
                 fail(913, QStringLiteral("too many values"), e.pos);
             // A scalar subquery that returns two rows is an error (ORA-01427), not its first row.
-            const QString q = quoteIdent(QStringLiteral("__S%1").arg(++m_counter));
+            const QString q = quoteIdentifier(QStringLiteral("__S%1").arg(++m_counter));
             return {QStringLiteral("(WITH ") + q + QStringLiteral("(\"V\") AS (") + body +
                         QStringLiteral(") SELECT ORA_SCALAR(\"V\") FROM (SELECT \"V\" FROM ") + q +
                         QStringLiteral(" LIMIT 2))"),
@@ -1422,7 +1406,7 @@ private:
         QString signs;
         for (const auto &o : ops)
             signs += o;
-        QStringList args{quoteString(signs)};
+        QStringList args{quoteLiteral(signs)};
         for (const auto &t : terms)
             args << numeric(t).sql;
         return {QStringLiteral("ORA_ADDN(") + args.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -1545,13 +1529,13 @@ private:
                 fail(30076, QStringLiteral("invalid extract field for extract source"), e.pos);
             if (a[0].type != ColumnType::Date && a[0].type != ColumnType::Unknown)
                 fail(30076, QStringLiteral("invalid extract field for extract source"), e.pos);
-            return {QStringLiteral("ORA_EXTRACT(") + quoteString(e.text) + QStringLiteral(", ") + a[0].sql +
+            return {QStringLiteral("ORA_EXTRACT(") + quoteLiteral(e.text) + QStringLiteral(", ") + a[0].sql +
                         QLatin1Char(')'),
                     ColumnType::Number};
         }
         if (name == QLatin1String("TRIM") && !e.text.isEmpty()) {
             arity(e, 1, 2);
-            return {QStringLiteral("ORA_TRIM_SET(") + quoteString(e.text) + QStringLiteral(", ") +
+            return {QStringLiteral("ORA_TRIM_SET(") + quoteLiteral(e.text) + QStringLiteral(", ") +
                         asText(a[0]) + QStringLiteral(", ") +
                         (a.size() > 1 ? asText(a[1]) : QStringLiteral("' '")) + QLatin1Char(')'),
                     ColumnType::Text};
@@ -1649,6 +1633,7 @@ private:
             {"TO_DATE", "ORA_TO_DATE", 1, 2, ColumnType::Date, false},
             {"ADD_MONTHS", "ORA_ADD_MONTHS", 2, 2, ColumnType::Date, false},
             {"LAST_DAY", "ORA_LAST_DAY", 1, 1, ColumnType::Date, false},
+            {"NEXT_DAY", "ORA_NEXT_DAY", 2, 2, ColumnType::Date, false},
             {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN", 2, 2, ColumnType::Number, false},
             {"CHR", "ORA_CHR", 1, 1, ColumnType::Text, true},
             {"ASCII", "ORA_ASCII", 1, 1, ColumnType::Number, false},
@@ -1704,14 +1689,14 @@ private:
 Translation translate(const Statement &st, const QString &sourceText, const Catalogue &catalogue,
                       const QHash<QString, ColumnType> &bindTypes)
 {
-    Translator t(sourceText, catalogue, bindTypes);
+    SqliteWriter t(sourceText, catalogue, bindTypes);
     return t.run(st);
 }
 
 Translation translateArguments(const std::vector<ExprPtr> &args, const QString &sourceText,
                                const Catalogue &catalogue, const QHash<QString, ColumnType> &bindTypes)
 {
-    Translator t(sourceText, catalogue, bindTypes);
+    SqliteWriter t(sourceText, catalogue, bindTypes);
     return t.arguments(args);
 }
 

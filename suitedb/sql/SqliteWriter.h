@@ -1,5 +1,5 @@
 #pragma once
-// Rewrites parsed Oracle-dialect statements into SQLite SQL, using the declared column types of
+// Writes parsed Oracle-dialect statements as SQLite SQL, using the declared column types of
 // the schemas to reproduce Oracle's typed behaviour.
 
 #include "suitedb/Types.h"
