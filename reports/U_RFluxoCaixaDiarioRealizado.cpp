@@ -5,11 +5,11 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui_db/DBLookupComboBox.h"
 #include "reports/ReportStatements.h"
 #include "session/SharedRoutines.h"
 
