@@ -29,7 +29,7 @@ install(FILES ${_rfc_schema_scripts} DESTINATION ${CMAKE_INSTALL_DATADIR}/rfluxo
 
 # The suite database client and the platform layers, with their headers, as one CMake package.
 set(RFC_EXPORTED_TARGETS
-  rfc_suitedb rfc_platform_db rfc_platform_db_suitedb rfc_platform_ui rfc_platform_lang
+  rfc_suitedb rfc_platform_db rfc_platform_db_suitedb rfc_platform_ui rfc_platform_ui_db rfc_platform_lang
   rfc_report_format rfc_platform_report rfc_platform_soap_runtime)
 foreach(target IN LISTS RFC_EXPORTED_TARGETS)
   # Inside the build the headers are found from the source tree, once installed under include/rfc.
@@ -39,8 +39,8 @@ endforeach()
 install(TARGETS ${RFC_EXPORTED_TARGETS} EXPORT rfcTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-foreach(dir suitedb suitedb/sql platform/db platform/db_suitedb platform/ui platform/lang platform/report
-            platform/soap_runtime)
+foreach(dir suitedb suitedb/sql platform/db platform/db_suitedb platform/ui platform/ui_db platform/lang
+            platform/report platform/soap_runtime)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${RFC_INSTALL_INCLUDEDIR}/${dir}
           COMPONENT development FILES_MATCHING PATTERN "*.h" PATTERN "sql" EXCLUDE PATTERN "schema" EXCLUDE)
 endforeach()

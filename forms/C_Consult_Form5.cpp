@@ -1,10 +1,10 @@
 #include "forms/C_Consult_Form5.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/GridColumn.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/GridColumn.h"
 
 #include <QAction>
 #include <QPrintDialog>

@@ -1,8 +1,8 @@
 #include "forms/C_Form5.h"
 
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -16,12 +16,12 @@
 #include "soap/Registration.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QThread>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <utility>
 
 extern "C" int __cxa_atexit(void (*func)(void *), void *arg, void *dso);
@@ -107,12 +107,12 @@ void ensureQtApplication()
         return;
     }
     // The application object outlives this library (see unload), and Qt keeps the argument count and
-    // vector it was given for its whole life: both live on the heap, never in the library's data.
-    auto *program = new std::string(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString());
-    if (program->empty())
-        *program = "rfluxocaixa-host";
+    // vector it was given for its whole life: both live on the heap, never in the library's data, and the
+    // vector holds the program name itself, so the application reaches all three.
+    const QByteArray path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
     auto *qtArgc = new int(1);
-    auto **qtArgv = new char *[2] { program->data(), nullptr };
+    auto **qtArgv =
+        new char *[2] { qstrdup(path.isEmpty() ? "rfluxocaixa-host" : path.constData()), nullptr };
     // Without any display Qt would end the host's process; the windows are then drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

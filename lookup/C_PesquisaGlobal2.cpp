@@ -3,9 +3,9 @@
 #include "lookup/LookupResult.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <QAction>
 #include <QComboBox>

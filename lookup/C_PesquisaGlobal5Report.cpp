@@ -5,7 +5,7 @@
 #include "platform/db/QueryModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/PackGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,11 +7,11 @@
 #include "platform/lang/Translator.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui_db/DBLookupComboBox.h"
 #include "reports/RFluxoCaixaOptions.h"
 #include "reports/RFluxoCaixaWorkbook.h"
 #include "reports/ReportStatements.h"
@@ -170,6 +170,11 @@ TF_RFluxoCaixaDiarioRealizado::TF_RFluxoCaixaDiarioRealizado(QWidget *parent) : 
 
 TF_RFluxoCaixaDiarioRealizado::~TF_RFluxoCaixaDiarioRealizado()
 {
+    // The controls are destroyed after this window's own part is gone, and they still get events then
+    // (hide, destroy, a focus-out): the routing, which reads this window's members and calls its
+    // handlers, stops here.
+    mmEmpresa->removeEventFilter(m_controlEvents);
+    edEspecie->removeEventFilter(m_controlEvents);
     if (F_RFluxoCaixaDiarioRealizado == this)
         F_RFluxoCaixaDiarioRealizado = nullptr;
 }
@@ -264,9 +269,9 @@ void TF_RFluxoCaixaDiarioRealizado::buildControls()
     setTabOrder(cbConferenciaSaldos, cbGraficoSaldo);
     reports::addOptionTexts(siLang_F_Print_Form5);
 
-    auto *events = new RFluxoCaixaControlEvents(this);
-    mmEmpresa->installEventFilter(events);
-    edEspecie->installEventFilter(events);
+    m_controlEvents = new RFluxoCaixaControlEvents(this);
+    mmEmpresa->installEventFilter(m_controlEvents);
+    edEspecie->installEventFilter(m_controlEvents);
     ui::bind(btnEmpresa, &QToolButton::clicked, this, &TF_RFluxoCaixaDiarioRealizado::btnEmpresaClick);
     ui::bind(SpeedButton2, &QToolButton::clicked, this, &TF_RFluxoCaixaDiarioRealizado::SpeedButton2Click);
     ui::bind(TavrinRadioGroup1, &ui::TRadioGroup::changed, this,

@@ -111,6 +111,8 @@ protected:
 private:
     void buildControls();
     void checkPeriod();
+    /// Routes the memo's and the kind edit's key and exit events to their handlers.
+    QObject *m_controlEvents = nullptr;
     QString m_pdfFile;
     int m_lastPages = 0;
     QString m_xlsxFile;

@@ -4,7 +4,7 @@
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/PackGrid.h"
 #include "session/SharedRoutines.h"
 
 #include <QAction>

@@ -233,13 +233,22 @@ void valorIndice(sqlite3_context *ctx, int, sqlite3_value **argv)
 void registerFinanceFunctions(::sqlite3 *db, SessionContext *)
 {
     // One cache per connection, shared by both functions and destroyed by SQLite with the
-    // saldo_anterior registration when the connection closes.
+    // saldo_anterior registration (see releaseFinanceFunctions).
     auto cache = std::make_unique<FinanceCache>(db);
     FinanceCache *shared = cache.get();
     sqlite3_create_function_v2(
         db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, cache.release(), saldoAnterior, nullptr, nullptr,
         [](void *p) { std::unique_ptr<FinanceCache>(static_cast<FinanceCache *>(p)); });
     sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, shared, valorIndice, nullptr,
+                               nullptr, nullptr);
+}
+
+void releaseFinanceFunctions(::sqlite3 *db)
+{
+    // The function that only borrows the cache goes first; removing the owner runs its destructor.
+    sqlite3_create_function_v2(db, "ZELTO_FIN__VALOR_INDICE", 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                nullptr, nullptr);
 }
 

@@ -12,4 +12,9 @@ struct SessionContext;
 /// ctx is the session's context (see Session_p.h); it outlives the connection.
 void registerFinanceFunctions(sqlite3 *db, SessionContext *ctx);
 
+/// Removes both functions from the connection, and with them their cache and its prepared statements.
+/// Called before the connection is closed: SQLite closes a connection only once every statement on it
+/// is finalized, so the cache's own statements would otherwise keep it (and its memory) open for good.
+void releaseFinanceFunctions(sqlite3 *db);
+
 } // namespace suitedb

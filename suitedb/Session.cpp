@@ -549,8 +549,10 @@ Session::~Session()
     for (sqlite3_stmt *probe : d->schemaProbes)
         sqlite3_finalize(probe);
     d->schemaProbes.clear();
-    if (d->ctx.connection)
+    if (d->ctx.connection) {
+        releaseFinanceFunctions(d->ctx.connection);
         sqlite3_close_v2(d->ctx.connection);
+    }
 }
 
 std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QString &user,

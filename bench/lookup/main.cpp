@@ -12,8 +12,8 @@
 #include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/PackGrid.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 

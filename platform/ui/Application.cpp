@@ -1,7 +1,5 @@
 #include "platform/ui/Application.h"
 
-#include "platform/db/Query.h"
-#include "platform/db/QueryModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 
@@ -22,15 +20,10 @@ Application *Application::instance()
 Application::Application()
 {
     setObjectName(QStringLiteral("Application"));
-    // A grid cell that refuses a value is a failure of the window's event like any other.
-    db::QueryModel::setEditFailureHandler([](QObject *sender, const std::exception &e) {
-        Application::instance()->HandleException(sender, e);
-    });
 }
 
 Application::~Application()
 {
-    db::QueryModel::setEditFailureHandler({});
     DestroyComponents();
 }
 

@@ -4,9 +4,9 @@
 #include "platform/db/QueryModel.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/GridColumn.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/GridColumn.h"
 #include "suitedb/Database.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "forms/C_Form5.h"
 #include "forms/NumEdit.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/PackGrid.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -4,9 +4,9 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>

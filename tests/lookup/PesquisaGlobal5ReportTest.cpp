@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/PackGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 
 #include "ErrorWindowFixture.h"
 #include "platform/report/Report.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/PackGrid.h"
 #include "suitedb/Database.h"
 
 #include <QHeaderView>

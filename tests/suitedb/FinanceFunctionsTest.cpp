@@ -159,3 +159,17 @@ TEST_F(FinanceFunctions, FollowWritesOfThisAndOtherConnections)
 }
 
 } // namespace
+
+// A session whose connection ran both functions (so their cache holds prepared statements) gives all
+// of SQLite's memory for that connection back when it ends: the connection is really closed.
+TEST_F(FinanceFunctions, SessionThatRanThemClosesItsConnection)
+{
+    session.reset();
+    const sqlite3_int64 before = sqlite3_memory_used();
+    ASSERT_GT(before, 0) << "SQLite keeps no memory statistics here";
+    session = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-finance"));
+    EXPECT_TRUE(saldo(1, d(3)).isValid());
+    EXPECT_TRUE(indice(2, d(0)).isValid());
+    session.reset();
+    EXPECT_LE(sqlite3_memory_used(), before);
+}

@@ -2,9 +2,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
-#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui_db/DBLookupComboBox.h"
 #include "suitedb/Database.h"
 
 #include <QCalendarWidget>

@@ -1,9 +1,10 @@
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/PackGrid.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/report/DisplayFormat.h"
+#include "platform/ui_db/EditFailures.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -459,6 +460,8 @@ void TcxGridDBColumn::SetCheckBox(const QString &checked, const QString &uncheck
 
 TcxGrid::TcxGrid(QWidget *parent) : QTableView(parent)
 {
+    // A cell that refuses a value is a failure of the window's event like any other.
+    routeEditFailuresToApplication();
     setItemDelegate(new CustomDrawDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

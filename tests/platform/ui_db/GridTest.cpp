@@ -1,5 +1,5 @@
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/PackGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,8 @@
-#include "platform/ui/DBGrid.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/ui_db/EditFailures.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,6 +11,8 @@ namespace ui {
 
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
+    // A cell that refuses a value is a failure of the window's event like any other.
+    routeEditFailuresToApplication();
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(true);

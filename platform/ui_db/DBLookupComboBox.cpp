@@ -1,4 +1,4 @@
-#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui_db/DBLookupComboBox.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,8 +1,8 @@
-#include "platform/ui/GridColumn.h"
+#include "platform/ui_db/GridColumn.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "platform/ui/DBGrid.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/PackGrid.h"
+#include "platform/ui/Application.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/PackGrid.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
@@ -224,3 +225,43 @@ TEST_F(BoundGrids, FooterSummariesUseTheReportFormat)
 }
 
 } // namespace
+
+// A value a field cannot take is refused by either grid's model, the cell keeps its value, and the
+// failure reaches the application object's exception hook as a failure of the window's event (once the
+// event is over: it never unwinds through Qt's event loop).
+TEST_F(BoundGrids, RefusedCellEditReachesTheApplicationsExceptionHook)
+{
+    QStringList failures;
+    QList<QObject *> senders;
+    ui::Application::instance()->setOnException([&](QObject *sender, const std::exception &e) {
+        senders << sender;
+        failures << QString::fromUtf8(e.what());
+    });
+    ui::TDBGrid dbGrid;
+    dbGrid.SetDataSet(&query);
+    ui::TcxGrid cxGrid;
+    cxGrid.CreateColumn(QStringLiteral("colValor"))->SetFieldName(QStringLiteral("VALOR"));
+    cxGrid.SetDataSource(&query);
+    query.setCachedUpdates(true);
+    open(threeRows());
+
+    struct Case
+    {
+        const char *grid;
+        QAbstractItemModel *model;
+        int column;
+    };
+    for (const Case &c : {Case{"TDBGrid", dbGrid.model(), 2}, Case{"TcxGrid", cxGrid.model(), 0}}) {
+        SCOPED_TRACE(c.grid);
+        failures.clear();
+        senders.clear();
+        EXPECT_FALSE(c.model->setData(c.model->index(0, c.column), QStringLiteral("abc")));
+        EXPECT_TRUE(failures.isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures[0].contains(QLatin1String("'abc' is not a valid"))) << failures[0].toStdString();
+        EXPECT_EQ(senders[0], c.model);
+        EXPECT_EQ(query.cell(0, 2).toInt(), 30);
+    }
+    ui::Application::instance()->setOnException({});
+}
