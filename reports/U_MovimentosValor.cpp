@@ -8,10 +8,10 @@
 #include "platform/lang/Translator.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dispatch.h"
-#include "platform/ui/GridColumn.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui_db/DBGrid.h"
+#include "platform/ui_db/GridColumn.h"
 
 #include <QAction>
 #include <QHeaderView>

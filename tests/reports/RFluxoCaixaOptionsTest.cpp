@@ -5,6 +5,7 @@
 #include "reports/RFluxoCaixaOptions.h"
 
 #include "CashFlowFixture.h"
+#include "LibrarySessionTest.h"
 #include "PdfWords.h"
 #include "QtPrinters.h"
 #include "platform/db/Database.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -34,14 +34,6 @@ const QDate E(2026, 3, 31);
 double d(int offset)
 {
     return dayNumber(S) + offset;
-}
-
-QString randomWord()
-{
-    QString w = QStringLiteral("P");
-    for (int i = 0; i < 15; ++i)
-        w += QChar(QLatin1Char('a' + char(QRandomGenerator::global()->bounded(26))));
-    return w;
 }
 
 // Every bank line is a plain statement line with a cash-flow commitment on a listed account: the
@@ -121,24 +113,12 @@ QStringList pageTexts(const report::PageSet &set)
     return out;
 }
 
-class RFluxoCaixaOptionsTest : public ::testing::Test
+class RFluxoCaixaOptionsTest : public testsupport::LibrarySessionTest
 {
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = randomWord(), rolePassword = randomWord();
-        database->addUser(QStringLiteral("HOST"), password, true);
-        database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
-        qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
-        qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
-        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
-        db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>(database));
-        module = std::make_unique<TDataModule_Library>();
-        DataModule_Library = module.get();
-        module->Database1->setHandle(host->handle());
-        ui::Application::instance()->setOnException(
-            [this](QObject *, const std::exception &e) { messages << QString::fromUtf8(e.what()); });
+        openLibrarySession();
         ASSERT_TRUE(dir.isValid());
         setPeriod(S, E);
     }
@@ -146,11 +126,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-        ui::Application::instance()->setOnException({});
-        DataModule_Library = nullptr;
-        module.reset();
-        db::setDefaultDriver(nullptr);
-        qunsetenv("RFLUXOCAIXA_ROLE_PASSWORD");
+        closeLibrarySession();
     }
 
     void setPeriod(const QDate &from, const QDate &to)
@@ -185,10 +161,6 @@ protected:
         return pdfwords::read(path);
     }
 
-    std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<suitedb::Session> host;
-    std::unique_ptr<TDataModule_Library> module;
-    QStringList messages;
     QTemporaryDir dir;
     reports::RFluxoCaixaFixedValues values;
 };

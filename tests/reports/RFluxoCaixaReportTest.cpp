@@ -4,6 +4,7 @@
 #include "reports/RFluxoCaixaReport.h"
 
 #include "CashFlowFixture.h"
+#include "LibrarySessionTest.h"
 #include "PdfWords.h"
 #include "platform/db/Database.h"
 #include "platform/db_suitedb/SuiteDbDriver.h"
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -44,14 +44,6 @@ const QDate E(2026, 3, 31);
 double d(int offset)
 {
     return dayNumber(S) + offset;
-}
-
-QString randomWord()
-{
-    QString w = QStringLiteral("P");
-    for (int i = 0; i < 15; ++i)
-        w += QChar(QLatin1Char('a' + char(QRandomGenerator::global()->bounded(26))));
-    return w;
 }
 
 QByteArray bitmapBytes()
@@ -297,38 +289,19 @@ struct ReadLine
     pdfwords::Line line;
 };
 
-class RFluxoCaixaReportTest : public ::testing::Test
+class RFluxoCaixaReportTest : public testsupport::LibrarySessionTest
 {
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = randomWord(), rolePassword = randomWord();
-        database->addUser(QStringLiteral("HOST"), password, true);
-        database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
-        qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
-        qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
-        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
-        db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>(database));
-        module = std::make_unique<TDataModule_Library>();
-        DataModule_Library = module.get();
-        module->Database1->setHandle(host->handle());
-        ui::Application::instance()->setOnException(
-            [this](QObject *, const std::exception &e) { messages << QString::fromUtf8(e.what()); });
+        openLibrarySession();
         ASSERT_TRUE(dir.isValid());
         values.DataInicial = QDateTime(S, QTime(0, 0));
         values.DataFinal = QDateTime(E, QTime(0, 0));
         values.DataBase = QDateTime(E, QTime(0, 0));
     }
 
-    void TearDown() override
-    {
-        ui::Application::instance()->setOnException({});
-        DataModule_Library = nullptr;
-        module.reset();
-        db::setDefaultDriver(nullptr);
-        qunsetenv("RFLUXOCAIXA_ROLE_PASSWORD");
-    }
+    void TearDown() override { closeLibrarySession(); }
 
     void load(const Fixture &f, const QVariant &logo = QVariant())
     {
@@ -528,12 +501,8 @@ protected:
         EXPECT_GT(blocks, 0);
     }
 
-    std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<suitedb::Session> host;
-    std::unique_ptr<TDataModule_Library> module;
     reports::RFluxoCaixaFixedValues values;
     Fixture fixture;
-    QStringList messages;
     QTemporaryDir dir;
 };
 

@@ -4,6 +4,7 @@
 
 #include "reports/RFluxoCaixaWorkbook.h"
 
+#include "LibrarySessionTest.h"
 #include "PdfWords.h"
 #include "ReadXlsx.h"
 #include "platform/db/Database.h"
@@ -117,39 +118,19 @@ Columns workbookColumns(const QVector<XlsxSheet> &sheets)
     return out;
 }
 
-class RFluxoCaixaWorkbookTest : public ::testing::Test
+class RFluxoCaixaWorkbookTest : public testsupport::LibrarySessionTest
 {
 protected:
     void SetUp() override
     {
-        database = suitedb::Database::createInMemory();
-        const QString password = QStringLiteral("Pw%1").arg(QDateTime::currentMSecsSinceEpoch());
-        const QString rolePassword = password + QStringLiteral("r");
-        database->addUser(QStringLiteral("HOST"), password, true);
-        database->setRolePassword(QStringLiteral("ZELTO_USER"), rolePassword);
-        qputenv("RFLUXOCAIXA_ROLE_PASSWORD", rolePassword.toUtf8());
-        qputenv("RFLUXOCAIXA_SETTINGS", "/nonexistent/deployment.ini");
-        host = suitedb::Session::login(database, QStringLiteral("HOST"), password);
-        db::setDefaultDriver(std::make_shared<db::SuiteDbDriver>(database));
-        module = std::make_unique<TDataModule_Library>();
-        DataModule_Library = module.get();
-        module->Database1->setHandle(host->handle());
-        ui::Application::instance()->setOnException(
-            [this](QObject *, const std::exception &e) { messages << QString::fromUtf8(e.what()); });
+        openLibrarySession();
         suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301);
         host->setCurrentCompany(1);
         values.DataInicial = QDateTime(start, QTime(0, 0));
         values.DataFinal = values.DataBase = QDateTime(end, QTime(0, 0));
     }
 
-    void TearDown() override
-    {
-        ui::Application::instance()->setOnException({});
-        DataModule_Library = nullptr;
-        module.reset();
-        db::setDefaultDriver(nullptr);
-        qunsetenv("RFLUXOCAIXA_ROLE_PASSWORD");
-    }
+    void TearDown() override { closeLibrarySession(); }
 
     // Opens the report in a layout, as the window does before a run.
     void prepare(reports::RFluxoCaixaReport &r, const LayoutCase &c)
@@ -183,11 +164,7 @@ protected:
     }
 
     const QDate start{2026, 3, 1}, end{2026, 4, 30};
-    std::shared_ptr<suitedb::Database> database;
-    std::unique_ptr<suitedb::Session> host;
-    std::unique_ptr<TDataModule_Library> module;
     reports::RFluxoCaixaFixedValues values;
-    QStringList messages;
     QTemporaryDir dir;
 };
 
