@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 
@@ -63,23 +62,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : lookup::SearchWindow(p
     RadioIdentico->setGeometry(234, 34, 110, 20);
     usePopup(Panel1, PopupMenu2);
 
-    DBGrid1 = new ui::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(DataSource1);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetShowTitles(true);
-    DBGrid1->SetShowIndicator(true);
-    DBGrid1->SetTitleBold(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    usePopup(DBGrid1, PopupMenu1);
-    usePopup(this, PopupMenu1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
+    DBGrid1 = addResultGrid();
 
     connect(Query, &db::Query::opened, this, [this] { lookup::selectFirstRow(DBGrid1); });
     ui::bind(B_Pesquisa, &QToolButton::clicked, this, &TF_PesquisaGlobal2::B_PesquisaClick);

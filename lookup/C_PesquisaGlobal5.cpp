@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
@@ -44,23 +43,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : lookup::SearchWindow(p
     RadioMinuscula->setGeometry(430, 18, 105, 17);
     RadioIdentico->setGeometry(430, 35, 105, 17);
 
-    DBGrid1 = new ui::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(DataSource1);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetShowTitles(true);
-    DBGrid1->SetShowIndicator(true);
-    DBGrid1->SetTitleBold(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    usePopup(DBGrid1, PopupMenu1);
-    usePopup(this, PopupMenu1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
+    DBGrid1 = addResultGrid();
 
     // After the grid's model has taken the new result in.
     connect(Query, &db::Query::opened, this, &TF_PesquisaGlobal5::queryOpened);

@@ -4,6 +4,7 @@
 #include "platform/db/QueryModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui_db/DBGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace lookup {
 
@@ -118,6 +120,28 @@ QToolButton *SearchWindow::toolButton(const QString &name, const QString &text, 
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+ui::TDBGrid *SearchWindow::addResultGrid()
+{
+    auto *grid = new ui::TDBGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setModel(DataSource1);
+    grid->SetReadOnly(true);
+    grid->SetShowTitles(true);
+    grid->SetShowIndicator(true);
+    grid->SetTitleBold(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    usePopup(grid, PopupMenu1);
+    usePopup(this, PopupMenu1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(grid, 1);
+    return grid;
 }
 
 void SearchWindow::usePopup(QWidget *w, QMenu *menu)

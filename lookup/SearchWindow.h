@@ -15,6 +15,10 @@ class QMenu;
 class QRadioButton;
 class QToolButton;
 
+namespace ui {
+class TDBGrid;
+} // namespace ui
+
 namespace db {
 class Query;
 class QueryModel;
@@ -79,6 +83,9 @@ protected:
     virtual QWidget *gridWidget() const = 0;
     /// Shows or hides a pop-up menu at a widget's position.
     void usePopup(QWidget *w, QMenu *menu);
+    /// The read-only result grid "DBGrid1" on DataSource1, with PopupMenu1 on it and on the window,
+    /// laid out below the tool bar and the search panel (the single-choice windows).
+    ui::TDBGrid *addResultGrid();
     /// A white tool button with our own icon.
     QToolButton *toolButton(const QString &name, const QString &text, int icon);
 
