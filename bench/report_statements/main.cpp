@@ -3,9 +3,10 @@
 // For each demo scale and period the program times the statement work of one report run
 // (Q_Relatorio once, Q_Saldo and Q_SaldoFinal for every block) and a baseline measured in the
 // same run: one plain SQLite query that reads the five movement sources of the period and sums
-// them per day. It prints one line per case and, last, "ratio <value>" for one year on the large
-// scale. It also prints the cost of one saldo_anterior call per scale, which stays flat when a
-// call is a search rather than a scan of the account's history.
+// them per day. Both are run three times: the baseline keeps its fastest run, the report
+// statements (each run in a session of its own) their median one. It prints one line per case and, last,
+// "ratio <value>" for one year on the large scale. It also prints the cost of one saldo_anterior call per
+// scale, which stays flat when a call is a search rather than a scan of the account's history.
 //
 // Usage: bench_report_statements [--scales small,medium,large] [--months 1,3,6,12] [--seed N]
 //        bench_report_statements --statement Q_Relatorio|Q_Saldo|Q_SaldoFinal
@@ -25,6 +26,9 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Runs per case; the baseline keeps its fastest run, the report its median one.
+constexpr int kRepeats = 3;
 
 const char kBaseline[] = R"SQL(
 SELECT data, SUM(v) FROM (
@@ -170,8 +174,18 @@ int main(int argc, char **argv)
             const reports::ReportParameters p{start, end, end, 0, 0, QStringLiteral("0")};
             int days = 0;
             double base = baselineMs(raw, start, end, &days);
-            base = std::min(base, baselineMs(raw, start, end, &days));
-            const Run run = reportRunMs(*session, p);
+            for (int k = 1; k < kRepeats; ++k)
+                base = std::min(base, baselineMs(raw, start, end, &days));
+            // Each run logs in afresh, so that no statement, translation or reused subquery of
+            // an earlier run helps; the median of the runs is reported.
+            std::vector<Run> runs;
+            for (int k = 0; k < kRepeats; ++k) {
+                auto fresh = suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
+                                                     db->setting(QStringLiteral("admin_password")));
+                runs.push_back(reportRunMs(*fresh, p));
+            }
+            std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
+            const Run run = runs[runs.size() / 2];
             const double ratio = run.ms / std::max(base, 0.001);
             std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo "
                         "%.1f, saldo_final %.1f)"
