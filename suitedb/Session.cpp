@@ -445,6 +445,43 @@ struct Session::Private
                 throw Error(1008, QStringLiteral("not all variables bound (:%1)").arg(n));
     }
 
+    // The read transaction of one query. A query changes nothing but the session's reused
+    // subquery tables, so it ends in COMMIT even when the query failed; should SQLite have
+    // rolled it back on its own (a full disk, an I/O error), the reused tables it created are
+    // gone and the cache forgets them all.
+    class ReadTransaction
+    {
+    public:
+        explicit ReadTransaction(Private &p) : m_p(p)
+        {
+            if (m_p.savepointDepth != 0 || !sqlite3_get_autocommit(m_p.ctx.connection))
+                return;
+            m_open = sqlite3_exec(m_p.ctx.connection, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            m_p.subqueries->setStatementTransaction(m_open);
+        }
+        ~ReadTransaction() { end(); }
+        ReadTransaction(const ReadTransaction &) = delete;
+        ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+        void end()
+        {
+            if (!m_open)
+                return;
+            m_open = false;
+            m_p.subqueries->setStatementTransaction(false);
+            sqlite3 *db = m_p.ctx.connection;
+            if (sqlite3_get_autocommit(db) ||
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                m_p.subqueries->forget();
+            }
+        }
+
+    private:
+        Private &m_p;
+        bool m_open = false;
+    };
+
     // Runs one statement under a savepoint, so that a failure leaves no partial change.
     template <typename F> Result atomically(F &&f)
     {
@@ -630,9 +667,18 @@ Result Session::execute(const QString &oracleSql, const Params &params)
         d->bindTypes.insert(name, bindType(p.second));
     }
     d->sourceText = oracleSql;
+    // A query run outside any transaction reads in one transaction of its own, so that the
+    // probes of the schemas' and data's versions and the query itself lock each database file
+    // once, instead of once per probe: on a file database most of a short query's time went to
+    // taking and dropping those locks.
+    Private::ReadTransaction read(*d);
     d->checkSchema();
     const auto cached = d->lookup(oracleSql);
-    return d->statement(*cached.parsed, cached.translation);
+    if (cached.parsed->kind != sql::Statement::Query)
+        read.end(); // writes, blocks and calls keep their own savepoints in auto-commit
+    Result r = d->statement(*cached.parsed, cached.translation);
+    read.end();
+    return r;
 }
 
 bool Session::isQuery(const QString &oracleSql) const

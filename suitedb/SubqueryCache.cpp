@@ -248,6 +248,7 @@ struct SubqueryCache::Private
     QHash<QString, std::shared_ptr<const Outline>> outlines;
     int next = 0;
     qint64 computed = 0;
+    bool statementTransaction = false;
 
     void dropTables()
     {
@@ -359,6 +360,18 @@ SubqueryCache::~SubqueryCache()
     d->dropTables();
 }
 
+void SubqueryCache::setStatementTransaction(bool open)
+{
+    d->statementTransaction = open;
+}
+
+void SubqueryCache::forget()
+{
+    d->dropTables();
+    d->shapes.clear();
+    d->state.clear();
+}
+
 qint64 SubqueryCache::tablesComputed() const
 {
     return d->computed;
@@ -368,10 +381,10 @@ QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
                                const QHash<QString, QVariant> &params, const QString &sessionState,
                                const std::function<void(::sqlite3_stmt *)> &bind)
 {
-    // Only a statement that reads can use tables computed earlier, and only outside a
-    // transaction: a rollback would take the tables away.
+    // Only a statement that reads can use tables computed earlier, and only in auto-commit or
+    // in its own read transaction: a rollback of any other would take the tables away.
     const auto outline = d->outline(sql, bindNames);
-    if (!outline->query || !sqlite3_get_autocommit(d->db))
+    if (!outline->query || (!sqlite3_get_autocommit(d->db) && !d->statementTransaction))
         return sql;
 
     const QString state = d->dataChanges.current();

@@ -36,6 +36,14 @@ public:
     QString rewrite(const QString &sql, const QStringList &bindNames, const QHash<QString, QVariant> &params,
                     const QString &sessionState, const std::function<void(::sqlite3_stmt *)> &bind);
 
+    /// Tells the cache that the connection's open transaction is the running statement's own
+    /// read transaction, which ends in a commit: tables are reused and computed inside it as
+    /// in auto-commit. Inside any other transaction nothing is reused.
+    void setStatementTransaction(bool open);
+
+    /// Drops every table and forgets what was computed (after a rollback took tables away).
+    void forget();
+
     /// How many subqueries were computed into tables so far (for tests).
     qint64 tablesComputed() const;
 

@@ -3,6 +3,7 @@
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,3 +67,51 @@ TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
 }
 
 } // namespace
+
+// A query reads in a transaction of its own; one that fails must still end it, keeping the
+// tables it computed, and another connection's commit must then be seen.
+TEST(SubqueryReuse, AFailedQueryEndsItsReadTransactionAndKeepsItsTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = suitedb::Database::create(dir.path() + QStringLiteral("/db"));
+    db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"), true);
+    db->executeRaw(QStringLiteral("CREATE TABLE zelto_fin.t_r (chave NUMBER(5), numero NUMBER(5))"));
+    auto reader = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
+    auto writer = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
+    writer->execute(QStringLiteral("insert into zelto_fin.t_r (chave, numero) values (7, 1)"));
+
+    const QString grouped = QStringLiteral(
+        "select x.n from (select chave, count(*) n from zelto_fin.t_r where chave = 7 group by chave) x");
+    const auto count = [&] {
+        const auto rows = reader->execute(grouped).rows;
+        return rows.isEmpty() ? -1 : rows.at(0).at(0).toLongLong();
+    };
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(reader->subqueryTablesComputed(), 1);
+
+    // Fails while running, after its own grouped subquery was computed into a table.
+    const QString failing = QStringLiteral(
+        "select x.n / (x.n - 1) from (select chave, count(*) n from zelto_fin.t_r where chave = 7 "
+        "group by chave) x");
+    try {
+        reader->execute(failing);
+        ADD_FAILURE() << "division by zero was not reported";
+    } catch (const suitedb::Error &e) {
+        EXPECT_EQ(e.oraCode(), 1476) << qPrintable(e.message());
+    }
+    // The table computed before the failure is still read.
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(reader->subqueryTablesComputed(), 1);
+
+    // No lock is left behind: the other connection commits at once, and the reader sees it.
+    writer->execute(QStringLiteral("insert into zelto_fin.t_r (chave, numero) values (7, 2)"));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(reader->subqueryTablesComputed(), 2);
+
+    // Writes keep their own savepoints: a refused one leaves nothing and nothing open.
+    EXPECT_THROW(reader->execute(QStringLiteral("insert into zelto_fin.t_r (chave, numero) values ('x', 3)")),
+                 suitedb::Error);
+    writer->execute(QStringLiteral("insert into zelto_fin.t_r (chave, numero) values (7, 3)"));
+    EXPECT_EQ(count(), 3);
+}
