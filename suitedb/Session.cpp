@@ -618,6 +618,11 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     sqlite3_busy_timeout(h, 10000);
     for (const auto &schema : Database::schemaNames())
         queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
+    // Up to 16 MiB of each schema's pages stay in the session's page cache (SQLite keeps 2 MiB
+    // by default): a year of movements is then read from the file once per report, not once
+    // per statement.
+    for (const auto &schema : Database::schemaNames())
+        execRaw(h, QStringLiteral("PRAGMA %1.cache_size = -16384").arg(quoteIdentifier(schema)));
     registerOracleFunctions(h, &d.ctx);
     registerPackageFunctions(h, &d.ctx);
     registerFinanceFunctions(h, &d.ctx);
