@@ -616,6 +616,9 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     d.catalogue.db = h;
     d.subqueries = std::make_unique<SubqueryCache>(h);
     sqlite3_busy_timeout(h, 10000);
+    // Sorts, materialized views, automatic indexes, the session's temporary tables and its
+    // reused subquery tables live in memory, not in temporary files.
+    execRaw(h, QStringLiteral("PRAGMA temp_store = MEMORY"));
     for (const auto &schema : Database::schemaNames())
         queryRaw(h, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {db->schemaUri(schema)});
     // Up to 16 MiB of each schema's pages stay in the session's page cache (SQLite keeps 2 MiB
