@@ -10,7 +10,8 @@
 // The report asks for thirty of these values per account and block, so each account's movements
 // are loaded once into a sorted table of running totals and each index's quotations into a sorted
 // table; a call is then a binary search. The caches are dropped whenever anything was written
-// through this connection or committed to zelto_fin by another connection.
+// through this connection or committed to zelto_fin by another connection; that is checked at
+// the first call of each statement, so a statement sees the data as it was when it began.
 
 #include "suitedb/FinanceFunctions.h"
 
@@ -49,7 +50,7 @@ struct IndexHistory
 class FinanceCache
 {
 public:
-    explicit FinanceCache(::sqlite3 *db) : m_db(db) {}
+    FinanceCache(::sqlite3 *db, const SessionContext *ctx) : m_db(db), m_ctx(ctx) {}
     ~FinanceCache()
     {
         for (sqlite3_stmt *s : {m_opening, m_lines, m_index, m_quotes})
@@ -91,6 +92,10 @@ public:
 private:
     void refreshIfChanged()
     {
+        if (m_ctx && m_checked && m_ctx->statementSerial == m_checkedSerial)
+            return;
+        m_checked = true;
+        m_checkedSerial = m_ctx ? m_ctx->statementSerial : 0;
         const QString token = m_changes.current();
         if (token != m_token) {
             m_accounts.clear();
@@ -170,6 +175,9 @@ private:
     }
 
     ::sqlite3 *m_db;
+    const SessionContext *m_ctx;
+    bool m_checked = false;
+    quint64 m_checkedSerial = 0;
     sqlite3_stmt *m_opening = nullptr;
     sqlite3_stmt *m_lines = nullptr;
     sqlite3_stmt *m_index = nullptr;
@@ -230,11 +238,11 @@ void valorIndice(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 } // namespace
 
-void registerFinanceFunctions(::sqlite3 *db, SessionContext *)
+void registerFinanceFunctions(::sqlite3 *db, SessionContext *ctx)
 {
     // One cache per connection, shared by both functions and destroyed by SQLite with the
     // saldo_anterior registration (see releaseFinanceFunctions).
-    auto cache = std::make_unique<FinanceCache>(db);
+    auto cache = std::make_unique<FinanceCache>(db, ctx);
     FinanceCache *shared = cache.get();
     sqlite3_create_function_v2(
         db, "ZELTO_FIN__SALDO_ANTERIOR", 2, SQLITE_UTF8, cache.release(), saldoAnterior, nullptr, nullptr,

@@ -513,6 +513,7 @@ struct Session::Private
     Result statement(const sql::Statement &st, std::shared_ptr<const sql::Translation> pre = {})
     {
         ctx.statementNow = daysFromDateTime(database->serverNow());
+        ++ctx.statementSerial;
         switch (st.kind) {
         case sql::Statement::Query: {
             const auto t = pre ? pre : translated(st);

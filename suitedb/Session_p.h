@@ -25,6 +25,9 @@ struct SessionContext
     bool roleEnabled = false;
     NlsSettings nls;
     double statementNow = 0; // SYSDATE of the running statement, in days
+    // Counts the statements begun; what SQL functions load from the data is checked against
+    // the data's version once per statement, not on every call.
+    quint64 statementSerial = 0;
 };
 
 /// A stored procedure: called from anonymous blocks with its evaluated arguments.
