@@ -1344,24 +1344,73 @@ ORA_FN(fnLike)
 
 // SUM and AVG over exact decimals: ten times 0.10 is exactly 1 and a sum that cancels is exactly
 // 0. SQLite's aggregate memory is only 8-byte aligned: the running total is kept as bytes.
+// While every value is a whole number or a short decimal (money), the total is a 64-bit count
+// of units of 10^-scale and no decimal arithmetic runs; the first value that is neither, or a
+// total that would overflow, moves it to a decimal.
+constexpr int kMaxFixedScale = 6;
+constexpr qint64 kFixedPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+constexpr double kFixedDoublePowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+// Below this many units a total is read back exactly from the double nearest to it.
+constexpr qint64 kFixedExactLimit = 1000000000000000LL;
+
+// v as units of 10^-scale for the fewest decimals (at most kMaxFixedScale) that give it exactly.
+bool fixedPoint(double v, qint64 *units, int *scale)
+{
+    const double a = std::fabs(v);
+    for (int k = 0; k <= kMaxFixedScale; ++k) {
+        const double scaled = a * kFixedDoublePowers[k];
+        if (!(scaled < double(kFixedExactLimit))) // also NaN and infinities
+            return false;
+        const double m = std::nearbyint(scaled);
+        if (m / kFixedDoublePowers[k] == a) {
+            *units = v < 0 ? -qint64(m) : qint64(m);
+            *scale = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 struct DecimalSum
 {
     unsigned char totalBytes[16];
     qint64 count;
-    qint64 intTotal; // while every value is a whole number that fits
-    bool wholeOnly;  // false once a value is not a 64-bit whole number or the total overflowed
+    qint64 fixedTotal; // units of 10^-fixedScale, while fixed
+    int fixedScale;
+    bool fixed; // false once a value is no short decimal or the total overflowed
     bool started;
 
     Decimal total() const
     {
-        if (wholeOnly)
-            return Decimal::fromInt(intTotal);
-        return Decimal::fromBytes(totalBytes);
+        if (!fixed)
+            return Decimal::fromBytes(totalBytes);
+        const Decimal t = Decimal::fromInt(fixedTotal);
+        return fixedScale == 0 ? t : t / Decimal::fromInt(kFixedPowers[fixedScale]);
     }
     void setTotal(const Decimal &d)
     {
         const Decimal v = d;
         std::memcpy(totalBytes, &v, sizeof totalBytes);
+    }
+    // Adds units of 10^-scale to the fixed total; false when it no longer fits.
+    bool addFixed(qint64 units, int scale, bool inverse)
+    {
+        if (scale > fixedScale) {
+            qint64 widened = 0;
+            if (__builtin_mul_overflow(fixedTotal, kFixedPowers[scale - fixedScale], &widened))
+                return false;
+            fixedTotal = widened;
+            fixedScale = scale;
+        } else if (scale < fixedScale &&
+                   __builtin_mul_overflow(units, kFixedPowers[fixedScale - scale], &units)) {
+            return false;
+        }
+        qint64 r = 0;
+        if (inverse ? __builtin_sub_overflow(fixedTotal, units, &r)
+                    : __builtin_add_overflow(fixedTotal, units, &r))
+            return false;
+        fixedTotal = r;
+        return true;
     }
 };
 static_assert(sizeof(Decimal) == 16);
@@ -1377,22 +1426,24 @@ void sumAdd(sqlite3_context *c, sqlite3_value *v, bool inverse)
         return;
     if (!acc->started) {
         acc->started = true;
-        acc->wholeOnly = true;
+        acc->fixed = true;
     }
     acc->count += inverse ? -1 : 1;
-    if (acc->wholeOnly && sqlite3_value_type(v) == SQLITE_INTEGER) {
-        const long long x = sqlite3_value_int64(v);
-        long long r = 0;
-        if (!(inverse ? __builtin_sub_overflow(acc->intTotal, x, &r)
-                      : __builtin_add_overflow(acc->intTotal, x, &r))) {
-            acc->intTotal = r;
+    if (acc->fixed) {
+        qint64 units = 0;
+        int scale = 0;
+        const int type = sqlite3_value_type(v);
+        const bool known = type == SQLITE_INTEGER
+                               ? (units = sqlite3_value_int64(v), true)
+                               : type == SQLITE_FLOAT && fixedPoint(sqlite3_value_double(v), &units, &scale);
+        // A failed addition may have widened the total's scale, which keeps its value.
+        if (known && acc->addFixed(units, scale, inverse))
             return;
-        }
     }
     try {
         const Decimal x = *decimal(c, v);
         const Decimal t = acc->total();
-        acc->wholeOnly = false;
+        acc->fixed = false;
         acc->setTotal(inverse ? t - x : t + x);
     } catch (const Error &e) {
         resultError(c, e);
@@ -1414,6 +1465,18 @@ void sumResult(sqlite3_context *c)
     if (!acc || acc->count == 0) {
         sqlite3_result_null(c);
         return;
+    }
+    if (acc->fixed) {
+        const qint64 unit = kFixedPowers[acc->fixedScale];
+        if (acc->fixedTotal % unit == 0) {
+            sqlite3_result_int64(c, acc->fixedTotal / unit);
+            return;
+        }
+        // Fifteen digits or fewer: the nearest double reads back as exactly this decimal.
+        if (acc->fixedTotal > -kFixedExactLimit && acc->fixedTotal < kFixedExactLimit) {
+            sqlite3_result_double(c, double(acc->fixedTotal) / kFixedDoublePowers[acc->fixedScale]);
+            return;
+        }
     }
     guarded(c, [&] { resultDecimal(c, acc->total()); });
 }

@@ -45,6 +45,33 @@ const OracleCase kCases[] = {
      "select to_char(sum(v) - sum(w)) from (select 0.1 v, 0.3 w from dual union all select 0.2, 0 from dual)",
      {},
      "0"},
+    {"sum_mixes_whole_numbers_and_decimals_of_several_scales",
+     nullptr,
+     "select to_char(sum(v)) from (select 0.005 v from dual union all select 1 from dual union all select "
+     "2.5 "
+     "from dual union all select -0.125 from dual)",
+     {},
+     "3.38"},
+    {"sum_of_a_long_fraction_stays_exact",
+     nullptr,
+     "select to_char(sum(v)) from (select 0.1 v from dual union all select 0.0000001 from dual union all "
+     "select 0.2 from dual)",
+     {},
+     ".3000001"},
+    {"sum_beyond_64_bits_stays_exact",
+     nullptr,
+     "select to_char(sum(v)) from (select 9000000000000000000 v from dual union all select 0.5 from dual "
+     "union all select 9000000000000000000 from dual)",
+     {},
+     "18000000000000000000.5"},
+    {"sliding_sum_takes_values_back_exactly",
+     nullptr,
+     "select to_char(sum(v) over (order by i rows between 1 preceding and current row)) from (select 1 i, "
+     "0.1 "
+     "v from dual union all select 2, 0.2 from dual union all select 3, 0.3 from dual union all select 4, "
+     "-0.5 from dual) order by i",
+     {},
+     ".1;.3;.5;-.2"},
     {"mod_of_decimals",
      nullptr,
      "select mod(0.3, 0.1), mod(11, 4), mod(-11, 4), mod(11, 0) from dual",
