@@ -58,6 +58,60 @@ Translation translateArguments(const std::vector<ExprPtr> &args, const QString &
 
 namespace suitedb::sql::writer {
 
+namespace {
+
+const QChar kOpen(0xE000), kOpenEnd(0xE001), kClose(0xE002);
+
+// Position after a quoted run starting at i (quote char s[i]), doubled quotes included.
+qsizetype skipQuoted(QStringView s, qsizetype i)
+{
+    const QChar q = s[i];
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == q) {
+            if (i + 1 < s.size() && s[i + 1] == q) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+    }
+    return i;
+}
+
+// The text of a subquery with its numbered parameters named, and the names it reads.
+QString shapeOf(QStringView inner, const QStringList &bindNames, QStringList *names)
+{
+    QString text;
+    text.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size();) {
+        const QChar c = inner[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype j = skipQuoted(inner, i);
+            text += inner.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            qsizetype j = i + 1;
+            while (j < inner.size() && inner[j].isDigit())
+                ++j;
+            const int n = inner.mid(i + 1, j - i - 1).toInt();
+            const QString name = n >= 1 && n <= bindNames.size() ? bindNames[n - 1] : QStringLiteral("?");
+            text += QLatin1Char(':') + name;
+            names->append(name);
+            i = j;
+            continue;
+        }
+        text += c;
+        ++i;
+    }
+    names->removeDuplicates();
+    names->sort();
+    return text;
+}
+
+} // namespace
+
 Translation SqliteWriter::run(const Statement &st)
 {
     Translation t;
@@ -90,6 +144,8 @@ Translation SqliteWriter::run(const Statement &st)
         throw Error(900, QStringLiteral("invalid SQL statement"));
     }
     t.bindNames = m_bindOrder;
+    t.query = st.kind == Statement::Query;
+    finish(t);
     return t;
 }
 
@@ -103,12 +159,93 @@ Translation SqliteWriter::arguments(const std::vector<ExprPtr> &args)
     t.sql = QStringLiteral("SELECT ") +
             (parts.isEmpty() ? QStringLiteral("NULL") : parts.join(QStringLiteral(", ")));
     t.bindNames = m_bindOrder;
+    t.query = true;
+    finish(t);
     return t;
+}
+
+// "(body)", marked as a subquery of the statement.
+QString SqliteWriter::marked(const QString &body, bool reusable)
+{
+    const int id = int(m_marks.size());
+    m_marks.push_back(reusable);
+    return QLatin1Char('(') + kOpen + QString::number(id) + kOpenEnd + body + kClose + QLatin1Char(')');
+}
+
+// Whether a query's own level (not its inline views or subqueries) groups its rows: GROUP BY or
+// SELECT DISTINCT in any of its SELECTs.
+bool SqliteWriter::groupsOwnLevel(const Select &s)
+{
+    for (const auto &c : s.cores)
+        if (!c.nested && (c.distinct || !c.groupBy.empty()))
+            return true;
+    return false;
+}
+
+// A package function reads session state that changes without any write (the current company).
+void SqliteWriter::noteStoredCall(const FunctionInfo &fi)
+{
+    if (fi.sqlName.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive))
+        ++m_volatileReads;
+}
+
+// Takes the subquery marks out of the statement's text and records where each subquery lies,
+// with the shape of each reusable one: its text with the bound values named, as the same
+// subquery is numbered differently in different statements.
+void SqliteWriter::finish(Translation &t) const
+{
+    if (m_marks.empty())
+        return;
+    const QString &in = t.sql;
+    QString out;
+    out.reserve(in.size());
+    std::vector<int> open;
+    qsizetype copied = 0;
+    const auto copy = [&](qsizetype to) {
+        out += QStringView(in).mid(copied, to - copied);
+        copied = to;
+    };
+    for (qsizetype i = 0; i < in.size();) {
+        const QChar c = in[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = skipQuoted(in, i);
+            continue;
+        }
+        if (c == kOpen) {
+            copy(i);
+            const qsizetype idEnd = in.indexOf(kOpenEnd, i);
+            SubqueryRange r;
+            r.begin = out.size();
+            r.reusable = m_marks[size_t(QStringView(in).mid(i + 1, idEnd - i - 1).toInt())];
+            r.parent = open.empty() ? -1 : open.back();
+            const int index = int(t.subqueries.size());
+            if (r.parent >= 0)
+                t.subqueries[size_t(r.parent)].children.push_back(index);
+            t.subqueries.push_back(std::move(r));
+            open.push_back(index);
+            i = copied = idEnd + 1;
+            continue;
+        }
+        if (c == kClose) {
+            copy(i);
+            t.subqueries[size_t(open.back())].end = out.size();
+            open.pop_back();
+            i = copied = i + 1;
+            continue;
+        }
+        ++i;
+    }
+    copy(in.size());
+    t.sql = std::move(out);
+    for (SubqueryRange &r : t.subqueries)
+        if (r.reusable)
+            r.shape = shapeOf(QStringView(t.sql).mid(r.begin, r.end - r.begin), t.bindNames, &r.names);
 }
 
 // The name of a common table holding the subquery, or "" when it refers to outer columns.
 QString SqliteWriter::hoist(const Select &sub, QList<Column> *cols)
 {
+    const int reads = m_volatileReads;
     QString body;
     try {
         body = select(sub, nullptr, cols);
@@ -118,7 +255,8 @@ QString SqliteWriter::hoist(const Select &sub, QList<Column> *cols)
         throw;
     }
     const QString name = quoteIdentifier(QStringLiteral("__IN%1").arg(++m_counter));
-    m_hoisted << name + QStringLiteral(" AS (") + body + QLatin1Char(')');
+    m_hoisted << name + QStringLiteral(" AS ") +
+                     marked(body, groupsOwnLevel(sub) && reads == m_volatileReads);
     return name;
 }
 
@@ -226,6 +364,7 @@ QString SqliteWriter::insert(const Statement &st)
     sql += QStringLiteral(" (") + qc.join(QStringLiteral(", ")) + QStringLiteral(") ");
     if (st.select) {
         QList<Column> out;
+        const int reads = m_volatileReads;
         const QString body = select(*st.select, nullptr, &out);
         if (out.size() != cols.size())
             fail(out.size() < cols.size() ? 947 : 913,
@@ -240,8 +379,10 @@ QString SqliteWriter::insert(const Statement &st)
             fits << fitted(Typed{quoteIdentifier(n), out[i].type}, s, cols[i], st.table.parts).sql;
         }
         return QStringLiteral("WITH \"__INS\"(") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(") AS (") + body + QStringLiteral(") ") + sql + QStringLiteral("SELECT ") +
-               fits.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"__INS\"");
+               QStringLiteral(") AS ") +
+               marked(body, groupsOwnLevel(*st.select) && reads == m_volatileReads) + QLatin1Char(' ') + sql +
+               QStringLiteral("SELECT ") + fits.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM \"__INS\"");
     }
     if (st.values.size() != size_t(cols.size()))
         fail(st.values.size() < size_t(cols.size()) ? 947 : 913,

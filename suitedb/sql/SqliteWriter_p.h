@@ -62,10 +62,18 @@ private:
     bool m_rownumAllowed = false; // the level being translated may turn ROWNUM into LIMIT
     int m_inDepth = 0;
     QStringList m_hoisted;
+    // Subqueries are written as "(" kOpen id kOpenEnd ... kClose ")" while the statement is
+    // built up from pieces; finish() takes the marks out and records where each one lies.
+    std::vector<bool> m_marks; // by id: may the subquery be reused
+    int m_volatileReads = 0;   // calls written so far that read the clock or package state
 
     [[noreturn]] void fail(int code, const QString &what, int pos) const;
 
-    // Statements (SqliteWriter.cpp).
+    // Statements and their subqueries (SqliteWriter.cpp).
+    QString marked(const QString &body, bool reusable);
+    static bool groupsOwnLevel(const Select &s);
+    void noteStoredCall(const FunctionInfo &fi);
+    void finish(Translation &t) const;
     QString hoist(const Select &sub, QList<Column> *cols);
     Source tableSource(const Name &name, const QString &alias, QString *sqlRef, int pos);
     ColumnType columnType(const Source &s, const QString &col) const;

@@ -36,9 +36,11 @@ QString SqliteWriter::connectBySource(const SelectCore &c, const QString &srcSql
                    QStringLiteral(" WHERE (") + cond + QStringLiteral(") AND ORA_LEVEL_GUARD(") + a +
                    QStringLiteral(".\"__LEVEL\")");
     scope.levelRef = a + QStringLiteral(".\"__LEVEL\"");
-    return QStringLiteral("(WITH RECURSIVE ") + cte + QStringLiteral(" AS (") + root +
-           QStringLiteral(" UNION ALL ") + step + QStringLiteral(") SELECT * FROM ") + cte +
-           QStringLiteral(") AS ") + a;
+    return marked(QStringLiteral("WITH RECURSIVE ") + cte + QStringLiteral(" AS ") +
+                      marked(root + QStringLiteral(" UNION ALL ") + step, false) +
+                      QStringLiteral(" SELECT * FROM ") + cte,
+                  false) +
+           QStringLiteral(" AS ") + a;
 }
 
 } // namespace suitedb::sql::writer

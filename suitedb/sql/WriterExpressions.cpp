@@ -167,6 +167,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
             // Deeply nested IN subqueries that stand alone become common tables of the statement:
             // SQLite's parser then sees them side by side instead of nested.
             const QString hoisted = m_hoisting && m_inDepth > 4 ? hoist(*e.sub, &cols) : QString();
+            const int reads = m_volatileReads;
             const QString body = hoisted.isEmpty() ? select(*e.sub, &scope, &cols) : QString();
             if (!cols.isEmpty()) {
                 Typed probe{QString(), cols[0].type};
@@ -175,8 +176,8 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
             if (!hoisted.isEmpty())
                 sql = l.sql + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + hoisted;
             else
-                sql = l.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + body +
-                      QLatin1Char(')');
+                sql = l.sql + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) +
+                      marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads);
         } else {
             QStringList items;
             Typed left = l;
@@ -194,8 +195,10 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
     }
     case Expr::Exists: {
         QList<Column> cols;
+        const int reads = m_volatileReads;
         const QString body = select(*e.sub, &scope, &cols);
-        return {QStringLiteral("EXISTS (") + body + QLatin1Char(')'), ColumnType::Number};
+        return {QStringLiteral("EXISTS ") + marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads),
+                ColumnType::Number};
     }
     case Expr::Between: {
         Typed v = expr(*e.args[0], scope);
@@ -234,16 +237,20 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
     }
     case Expr::Subquery: {
         QList<Column> cols;
+        const int reads = m_volatileReads;
         const QString body = select(*e.sub, &scope, &cols);
         if (cols.size() > 1)
             fail(913, QStringLiteral("too many values"), e.pos);
         // A scalar subquery that returns two rows is an error (ORA-01427), not its first row.
         const QString q = quoteIdentifier(QStringLiteral("__S%1").arg(++m_counter));
-        return {QStringLiteral("(WITH ") + q + QStringLiteral("(\"V\") AS (") + body +
-                    QStringLiteral(") SELECT ORA_SCALAR(\"V\") FROM (SELECT \"V\" FROM ") + q +
-                    QStringLiteral(" LIMIT 2))"),
-                cols.isEmpty() ? ColumnType::Unknown : cols[0].type,
-                cols.isEmpty() || cols[0].type != ColumnType::Text};
+        return {
+            marked(QStringLiteral("WITH ") + q + QStringLiteral("(\"V\") AS ") +
+                       marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads) +
+                       QStringLiteral(" SELECT ORA_SCALAR(\"V\") FROM ") +
+                       marked(QStringLiteral("SELECT \"V\" FROM ") + q + QStringLiteral(" LIMIT 2"), false),
+                   false),
+            cols.isEmpty() ? ColumnType::Unknown : cols[0].type,
+            cols.isEmpty() || cols[0].type != ColumnType::Text};
     }
     }
     fail(936, QStringLiteral("missing expression"), e.pos);

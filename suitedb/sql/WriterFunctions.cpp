@@ -309,9 +309,10 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
 
         t.insert(QStringLiteral("SYSDATE"),
                  {Over::Never,
-                  [](SqliteWriter &, const Expr &e, std::vector<Typed> &, Scope &) -> std::optional<Typed> {
+                  [](SqliteWriter &w, const Expr &e, std::vector<Typed> &, Scope &) -> std::optional<Typed> {
                       if (e.calledWithParens)
                           return std::nullopt;
+                      ++w.m_volatileReads;
                       return Typed{QStringLiteral("ORA_SYSDATE()"), ColumnType::Date};
                   }});
         return t;
@@ -340,8 +341,10 @@ Typed SqliteWriter::function(const Expr &e, Scope &scope)
         if (const auto written = rewrite->write(*this, e, a, scope))
             return *written;
     FunctionInfo fi;
-    if (m_cat.function(name, &fi))
+    if (m_cat.function(name, &fi)) {
+        noteStoredCall(fi);
         return call(fi.sqlName, a, fi.type);
+    }
     fail(904, QStringLiteral("\"%1\": invalid identifier").arg(name), e.pos);
 }
 

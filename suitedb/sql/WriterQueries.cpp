@@ -22,7 +22,9 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         QStringList parts;
         for (const auto &ct : s.with) {
             QList<Column> cols;
+            const int reads = m_volatileReads;
             const QString body = select(*ct.select, outer, &cols);
+            const bool reusable = groupsOwnLevel(*ct.select) && reads == m_volatileReads;
             if (!ct.columns.isEmpty()) {
                 for (int i = 0; i < cols.size() && i < ct.columns.size(); ++i)
                     cols[i].name = ct.columns[i];
@@ -35,7 +37,7 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
                     qc << quoteIdentifier(c);
                 head += QStringLiteral("(") + qc.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
-            parts << head + QStringLiteral(" AS (") + body + QLatin1Char(')');
+            parts << head + QStringLiteral(" AS ") + marked(body, reusable);
         }
         sql = QStringLiteral("WITH RECURSIVE ") + parts.join(QStringLiteral(", ")) + QLatin1Char(' ');
     }
@@ -121,10 +123,11 @@ QString SqliteWriter::fromItemSql(const FromItem &f, Scope *outer, Source *src)
 {
     if (f.sub) {
         QList<Column> cols;
+        const int reads = m_volatileReads;
         const QString body = select(*f.sub, outer, &cols);
         src->columns = cols;
         src->alias = f.alias;
-        return QLatin1Char('(') + body + QLatin1Char(')');
+        return marked(body, groupsOwnLevel(*f.sub) && reads == m_volatileReads);
     }
     const QStringList &parts = f.table.parts;
     if ((parts.size() == 1 && parts[0] == QLatin1String("DUAL")) ||
@@ -132,7 +135,7 @@ QString SqliteWriter::fromItemSql(const FromItem &f, Scope *outer, Source *src)
         src->alias = f.alias.isEmpty() ? QStringLiteral("DUAL") : f.alias;
         src->tableName = QStringLiteral("DUAL");
         src->columns = {Column{QStringLiteral("DUMMY"), ColumnType::Text}};
-        return QStringLiteral("(SELECT 'X' AS \"DUMMY\")");
+        return marked(QStringLiteral("SELECT 'X' AS \"DUMMY\""), false);
     }
     if (parts.size() == 1) {
         for (Scope *sc = outer; sc; sc = sc->parent) {
@@ -263,13 +266,16 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
     if (c.nested) {
         QList<Column> cols;
+        const int reads = m_volatileReads;
         const QString body = select(*c.nested, outer, &cols);
         *outCols = cols;
         Source s;
         s.columns = cols;
         s.alias = QStringLiteral("__Q%1").arg(++m_counter);
         scopeOut->sources.push_back(s);
-        return QStringLiteral("SELECT * FROM (") + body + QStringLiteral(") AS ") + quoteIdentifier(s.alias);
+        return QStringLiteral("SELECT * FROM ") +
+               marked(body, groupsOwnLevel(*c.nested) && reads == m_volatileReads) + QStringLiteral(" AS ") +
+               quoteIdentifier(s.alias);
     }
     Scope &scope = *scopeOut;
     scope.parent = outer;
@@ -500,8 +506,10 @@ Typed SqliteWriter::columnRef(const Expr &e, Scope &scope)
     // Pseudo-columns and functions written without parentheses.
     if (n.parts.size() == 1) {
         const QString &w = n.parts[0];
-        if (w == QLatin1String("SYSDATE"))
+        if (w == QLatin1String("SYSDATE")) {
+            ++m_volatileReads;
             return {QStringLiteral("ORA_SYSDATE()"), ColumnType::Date};
+        }
         if (w == QLatin1String("USER"))
             return {QStringLiteral("ORA_USER()"), ColumnType::Text};
         if (w == QLatin1String("LEVEL")) {
@@ -533,8 +541,10 @@ Typed SqliteWriter::columnRef(const Expr &e, Scope &scope)
     }
     // A stored function called without parentheses (ZELTO.PKG_ZELTO.GET_EMPRESA).
     FunctionInfo fi;
-    if (n.parts.size() >= 2 && m_cat.function(n.dotted(), &fi))
+    if (n.parts.size() >= 2 && m_cat.function(n.dotted(), &fi)) {
+        noteStoredCall(fi);
         return {fi.sqlName + QStringLiteral("()"), fi.type};
+    }
     if (n.parts.last() == QLatin1String("ROWID")) {
         QStringList q;
         for (const auto &p : n.parts)
