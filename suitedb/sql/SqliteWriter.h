@@ -38,8 +38,8 @@ public:
     virtual bool function(const QString &dottedName, FunctionInfo *out) const = 0;
 };
 
-/// A subquery in parentheses in a translated statement: an inline view, a scalar, IN or EXISTS
-/// subquery, or a common table's query.
+/// A query in parentheses in a translated statement: an inline view (DUAL too), a scalar, IN or
+/// EXISTS subquery, a common table's query, or one the writer adds around them.
 struct SubqueryRange
 {
     qsizetype begin = 0, end = 0; // its text in Translation::sql, between the parentheses
