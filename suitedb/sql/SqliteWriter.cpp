@@ -1,5 +1,5 @@
-// translate() and translateArguments(): the writer's statements (queries, INSERT, UPDATE, DELETE,
-// call arguments) and the column rules of written values.
+// translate() and translateArguments(): the writer's statements (queries, DML, call arguments),
+// the column rules of written values, and the marks that record where its subqueries lie.
 
 #include "suitedb/sql/SqliteWriter.h"
 

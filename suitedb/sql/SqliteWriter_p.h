@@ -1,6 +1,6 @@
 #pragma once
-// The writer of SQLite SQL behind translate(): one class whose parts live in the Writer*.cpp files
-// of this folder. Used only inside sql/.
+// The writer of SQLite SQL behind translate(): one class, its parts in SqliteWriter.cpp and the
+// Writer*.cpp files of this folder. Used only inside sql/.
 
 #include "suitedb/sql/SqliteWriter.h"
 
