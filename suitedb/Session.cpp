@@ -355,10 +355,9 @@ struct Session::Private
     {
         sqlite3 *db = ctx.connection;
         sqlite3_stmt *st = nullptr;
-        const QByteArray text = subqueries
-                                    ->rewrite(t.sql, t.bindNames, params, subqueryState(),
-                                              [&](sqlite3_stmt *s) { bindAll(s, t.bindNames); })
-                                    .toUtf8();
+        const QByteArray text =
+            subqueries->rewrite(t, params, subqueryState(), [&](sqlite3_stmt *s) { bindAll(s, t.bindNames); })
+                .toUtf8();
         bool cached = false;
         st = acquire(text, &cached);
         struct Release

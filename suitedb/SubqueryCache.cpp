@@ -7,6 +7,7 @@
 
 #include "suitedb/Database.h"
 #include "suitedb/Raw.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,94 +38,6 @@ void dropTable(::sqlite3 *db, const QString &table)
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
-bool identChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// Position after a quoted run starting at i (quote char s[i]), doubled quotes included.
-qsizetype skipQuoted(const QString &s, qsizetype i)
-{
-    const QChar q = s[i];
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == q) {
-            if (i + 1 < s.size() && s[i + 1] == q) {
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-    }
-    return i;
-}
-
-// Index of the parenthesis closing the one at open, or -1.
-qsizetype matching(const QString &s, qsizetype open)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < s.size();) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = skipQuoted(s, i);
-            continue;
-        }
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0)
-            return i;
-        ++i;
-    }
-    return -1;
-}
-
-// Upper-cased words of the text's own level (outside quotes and nested parentheses).
-QStringList topLevelWords(const QString &s)
-{
-    QStringList words;
-    int depth = 0;
-    for (qsizetype i = 0; i < s.size();) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = skipQuoted(s, i);
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            --depth;
-            ++i;
-            continue;
-        }
-        if (depth == 0 && identChar(c)) {
-            qsizetype j = i;
-            while (j < s.size() && identChar(s[j]))
-                ++j;
-            words.append(s.mid(i, j - i).toUpper());
-            i = j;
-            continue;
-        }
-        ++i;
-    }
-    return words;
-}
-
-bool groups(const QString &inner)
-{
-    const QStringList w = topLevelWords(inner);
-    if (w.isEmpty() || (w.first() != QLatin1String("SELECT") && w.first() != QLatin1String("WITH")))
-        return false;
-    for (qsizetype i = 0; i + 1 < w.size(); ++i) {
-        if (w[i] == QLatin1String("GROUP") && w[i + 1] == QLatin1String("BY"))
-            return true;
-        if (w[i] == QLatin1String("SELECT") && w[i + 1] == QLatin1String("DISTINCT"))
-            return true;
-    }
-    return false;
-}
-
 QString valueKey(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -135,99 +48,6 @@ QString valueKey(const QVariant &v)
         return QStringLiteral("datetime:") + v.toDateTime().toString(Qt::ISODateWithMs);
     return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
 }
-
-// The subquery with its numbered parameters named (its shape), and the names it reads.
-void subqueryShape(const QString &inner, const QStringList &bindNames, QString *shape, QStringList *names)
-{
-    QString text;
-    text.reserve(inner.size());
-    for (qsizetype i = 0; i < inner.size();) {
-        const QChar c = inner[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype j = skipQuoted(inner, i);
-            text += QStringView(inner).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('?')) {
-            qsizetype j = i + 1;
-            while (j < inner.size() && inner[j].isDigit())
-                ++j;
-            const int n = QStringView(inner).mid(i + 1, j - i - 1).toInt();
-            const QString name = n >= 1 && n <= bindNames.size() ? bindNames[n - 1] : QStringLiteral("?");
-            text += QLatin1Char(':') + name;
-            names->append(name);
-            i = j;
-            continue;
-        }
-        text += c;
-        ++i;
-    }
-    names->removeDuplicates();
-    names->sort();
-    *shape = text;
-}
-
-// Where a statement's parenthesised subqueries are, found once per statement text: each one's
-// content range, the ones nested in it, and for those whose own level groups (and read neither
-// the clock nor package state, which change without any write) the shape and bound names.
-struct Outline
-{
-    struct Part
-    {
-        qsizetype begin = 0, end = 0; // content between the parentheses
-        std::vector<int> children;
-        bool reusable = false;
-        QString shape;
-        QStringList names;
-    };
-    bool query = false; // a SELECT or WITH statement
-    std::vector<Part> parts;
-    std::vector<int> roots;
-
-    Outline(const QString &sql, const QStringList &bindNames)
-    {
-        const QStringList words = topLevelWords(sql);
-        query = !words.isEmpty() &&
-                (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("WITH"));
-        if (query)
-            roots = scan(sql, 0, sql.size(), bindNames);
-    }
-
-private:
-    std::vector<int> scan(const QString &sql, qsizetype from, qsizetype to, const QStringList &bindNames)
-    {
-        std::vector<int> found;
-        for (qsizetype i = from; i < to;) {
-            const QChar c = sql[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                i = skipQuoted(sql, i);
-                continue;
-            }
-            if (c == QLatin1Char('(')) {
-                const qsizetype close = matching(sql, i);
-                if (close < 0 || close >= to)
-                    break;
-                Part part;
-                part.begin = i + 1;
-                part.end = close;
-                part.children = scan(sql, part.begin, part.end, bindNames);
-                const QString inner = sql.mid(part.begin, part.end - part.begin);
-                part.reusable = groups(inner) &&
-                                !inner.contains(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) &&
-                                !inner.contains(QLatin1String("__PKG_"), Qt::CaseInsensitive);
-                if (part.reusable)
-                    subqueryShape(inner, bindNames, &part.shape, &part.names);
-                parts.push_back(std::move(part));
-                found.push_back(int(parts.size() - 1));
-                i = close + 1;
-                continue;
-            }
-            ++i;
-        }
-        return found;
-    }
-};
 
 } // namespace
 
@@ -243,9 +63,6 @@ struct SubqueryCache::Private
     QHash<QString, QString> tables; // subquery key -> temp table name ("" when not cacheable)
     QStringList order;              // keys, oldest first
     QHash<QString, Shape> shapes;   // subquery text -> how its tables were used
-    // Outlines of the statement texts seen last (a statement's text stays the same while the
-    // session's statement cache holds its translation).
-    QHash<QString, std::shared_ptr<const Outline>> outlines;
     int next = 0;
     qint64 computed = 0;
     bool statementTransaction = false;
@@ -264,19 +81,6 @@ struct SubqueryCache::Private
             dropTable(db, tables.take(order.takeFirst()));
         if (shapes.size() > 4 * kMaxTables)
             shapes.clear();
-    }
-
-    std::shared_ptr<const Outline> outline(const QString &sql, const QStringList &bindNames)
-    {
-        const QString key = bindNames.join(QLatin1Char(',')) + QChar(0x1F) + sql;
-        auto it = outlines.constFind(key);
-        if (it != outlines.constEnd())
-            return *it;
-        if (outlines.size() >= 64)
-            outlines.clear();
-        auto o = std::make_shared<const Outline>(sql, bindNames);
-        outlines.insert(key, o);
-        return o;
     }
 
     // The table's name, or "" when the subquery does not stand alone.
@@ -308,7 +112,7 @@ struct SubqueryCache::Private
     {
         Private &cache;
         const QString &sql;
-        const Outline &outline;
+        const std::vector<sql::SubqueryRange> &subqueries;
         const QHash<QString, QVariant> &params;
         const QString &sessionState;
         const std::function<void(::sqlite3_stmt *)> &bind;
@@ -319,7 +123,7 @@ struct SubqueryCache::Private
             out.reserve(end - begin);
             qsizetype at = begin;
             for (int c : children) {
-                const Outline::Part &part = outline.parts[size_t(c)];
+                const sql::SubqueryRange &part = subqueries[size_t(c)];
                 out += QStringView(sql).mid(at, part.begin - at);
                 out += replacement(part);
                 at = part.end;
@@ -328,7 +132,7 @@ struct SubqueryCache::Private
             return out;
         }
 
-        QString replacement(const Outline::Part &part)
+        QString replacement(const sql::SubqueryRange &part)
         {
             const QString inner = text(part.begin, part.end, part.children);
             if (!part.reusable)
@@ -377,15 +181,13 @@ qint64 SubqueryCache::tablesComputed() const
     return d->computed;
 }
 
-QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
-                               const QHash<QString, QVariant> &params, const QString &sessionState,
-                               const std::function<void(::sqlite3_stmt *)> &bind)
+QString SubqueryCache::rewrite(const sql::Translation &t, const QHash<QString, QVariant> &params,
+                               const QString &sessionState, const std::function<void(::sqlite3_stmt *)> &bind)
 {
     // Only a statement that reads can use tables computed earlier, and only in auto-commit or
     // in its own read transaction: a rollback of any other would take the tables away.
-    const auto outline = d->outline(sql, bindNames);
-    if (!outline->query || (!sqlite3_get_autocommit(d->db) && !d->statementTransaction))
-        return sql;
+    if (!t.query || (!sqlite3_get_autocommit(d->db) && !d->statementTransaction))
+        return t.sql;
 
     const QString state = d->dataChanges.current();
     if (state != d->state) {
@@ -393,8 +195,12 @@ QString SubqueryCache::rewrite(const QString &sql, const QStringList &bindNames,
         d->state = state;
     }
     d->dropOldest();
-    Private::Run run{*d, sql, *outline, params, sessionState, bind};
-    return run.text(0, sql.size(), outline->roots);
+    std::vector<int> outermost;
+    for (size_t i = 0; i < t.subqueries.size(); ++i)
+        if (t.subqueries[i].parent < 0)
+            outermost.push_back(int(i));
+    Private::Run run{*d, t.sql, t.subqueries, params, sessionState, bind};
+    return run.text(0, t.sql.size(), outermost);
 }
 
 } // namespace suitedb

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace suitedb::sql {
 
@@ -37,12 +38,28 @@ public:
     virtual bool function(const QString &dottedName, FunctionInfo *out) const = 0;
 };
 
+/// A query in parentheses in a translated statement: an inline view (DUAL too), a scalar, IN or
+/// EXISTS subquery, a common table's query, or one the writer adds around them.
+struct SubqueryRange
+{
+    qsizetype begin = 0, end = 0; // its text in Translation::sql, between the parentheses
+    int parent = -1;              // the subquery it lies in (index into Translation::subqueries)
+    std::vector<int> children;    // the subqueries directly in it, in text order
+    /// Its own level groups (GROUP BY or SELECT DISTINCT) and nothing in it reads the clock or
+    /// package state: its rows depend only on the data, the bound values and the session's state.
+    bool reusable = false;
+    QString shape;     // when reusable: its text with the bound values named (":NAME")
+    QStringList names; // when reusable: the names of the bound values it reads, sorted
+};
+
 /// A statement ready for SQLite.
 struct Translation
 {
     QString sql;
-    QStringList bindNames; // bindNames[i] is bound to ?(i+1)
-    QList<Column> columns; // result columns of a query, as Oracle names them
+    QStringList bindNames;                 // bindNames[i] is bound to ?(i+1)
+    QList<Column> columns;                 // result columns of a query, as Oracle names them
+    bool query = false;                    // it only reads: a query, or the arguments of a call
+    std::vector<SubqueryRange> subqueries; // in the order they open in sql
 };
 
 /// The SQLite text of a query or DML statement (not blocks, calls, SET ROLE).

@@ -1,10 +1,15 @@
-// Grouped subqueries reused across statements must not freeze what changes without a write.
+// Grouped subqueries reused across statements must not freeze what changes without a write;
+// the translation marks which subqueries may be reused and where they lie in its text.
 
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
+#include "suitedb/SubqueryCache.h"
+#include "suitedb/sql/Parser.h"
+#include "suitedb/sql/SqliteWriter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -64,6 +69,189 @@ TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
     for (int k : {1, 2, 4, 5, 6})
         EXPECT_EQ(count(k), k) << k;
     EXPECT_LE(s->subqueryTablesComputed(), before + 2);
+}
+
+// One table T (A NUMBER, B VARCHAR2) in SQLite's main schema, and one package function.
+class OneTable : public suitedb::sql::Catalogue
+{
+public:
+    bool table(const QStringList &parts, suitedb::sql::TableInfo *out) const override
+    {
+        if (parts != QStringList{QStringLiteral("T")})
+            return false;
+        out->sqlRef = QStringLiteral("\"T\"");
+        out->columns = {{QStringLiteral("A"), suitedb::ColumnType::Number},
+                        {QStringLiteral("B"), suitedb::ColumnType::Text}};
+        out->declared = {QStringLiteral("NUMBER(9)"), QStringLiteral("VARCHAR2(10)")};
+        return true;
+    }
+    bool function(const QString &dottedName, suitedb::sql::FunctionInfo *out) const override
+    {
+        if (dottedName != QLatin1String("ZELTO.PKG_ZELTO.GET_EMPRESA"))
+            return false;
+        out->sqlName = suitedb::sql::sqlFunctionName(dottedName);
+        out->type = suitedb::ColumnType::Number;
+        return true;
+    }
+};
+
+suitedb::sql::Translation translated(const QString &oracle)
+{
+    const auto st = suitedb::sql::parseStatement(oracle);
+    if (st->kind == suitedb::sql::Statement::Block) // one call: its arguments
+        return suitedb::sql::translateArguments(st->body.at(0)->args, oracle, OneTable(), {});
+    return suitedb::sql::translate(*st, oracle, OneTable(), {});
+}
+
+// Openings "(SELECT" and "(WITH" outside quotes: every subquery the text holds.
+int subqueryOpenings(const QString &sql)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            for (++i; i < sql.size() && sql[i] != c; ++i) {
+            }
+            continue; // a doubled quote reads as two runs, which changes nothing here
+        }
+        if (c == QLatin1Char('(') && (QStringView(sql).mid(i + 1).startsWith(QLatin1String("SELECT ")) ||
+                                      QStringView(sql).mid(i + 1).startsWith(QLatin1String("WITH "))))
+            ++n;
+    }
+    return n;
+}
+
+// The innermost recorded subquery whose text holds the given literal, or -1.
+int innermostHolding(const suitedb::sql::Translation &t, const QString &literal)
+{
+    int found = -1;
+    for (size_t i = 0; i < t.subqueries.size(); ++i) {
+        const auto &r = t.subqueries[i];
+        if (QStringView(t.sql).mid(r.begin, r.end - r.begin).contains(literal) &&
+            (found < 0 || r.begin >= t.subqueries[size_t(found)].begin))
+            found = int(i);
+    }
+    return found;
+}
+
+struct RangeCase
+{
+    const char *name;
+    const char *sql;
+    std::vector<std::pair<const char *, bool>> reusable; // a literal of the subquery -> may it be reused
+};
+
+TEST(SubqueryReuse, TranslationRecordsWhereEachSubqueryLiesAndWhichMayBeReused)
+{
+    const RangeCase cases[] = {
+        {"grouped view, grouped scalar, plain IN, distinct view nested in EXISTS",
+         "select v.n, (select count(*) from t s where s.a = :k and 'scalar' is not null group by s.a) c "
+         "from (select a, count(*) n, 'view' w from t group by a) v "
+         "where v.a in (select a from t where b = 'plain') "
+         "and exists (select 1, 'outer' from (select distinct a, 'inner' x from t) i where i.a = v.a)",
+         {{"'scalar'", true}, {"'view'", true}, {"'plain'", false}, {"'outer'", false}, {"'inner'", true}}},
+        {"the clock and package state, read at the subquery's level or below",
+         "select * from (select a, max(sysdate) d, 'clock' c from t group by a) x, "
+         "(select distinct zelto.pkg_zelto.get_empresa e, 'package' p from dual) y, "
+         "(select a, 'above' c from (select a, sysdate d, 'below' c from t) z group by a) w",
+         {{"'clock'", false}, {"'package'", false}, {"'above'", false}, {"'below'", false}}},
+        {"set operations and common tables",
+         "with g as (select a, 'cte' c from t group by a) "
+         "select * from (select a, 'first' c from t union select a, 'second' c from t group by a) u, g "
+         "where g.a in (select a from (select a, 'level' c from t) x union all select a from t where b <> "
+         "'again')",
+         {{"'cte'", true}, {"'first'", true}, {"'second'", true}, {"'level'", false}, {"'again'", false}}},
+        {"CONNECT BY over a grouped view",
+         "select level, x.a from (select a, 'source' c from t group by a) x connect by level <= 2",
+         {{"'source'", true}}},
+        {"call arguments",
+         "begin zelto.pkg_zelto.set_empresa((select max(a) from t where 'argument' <> b group by b)); end;",
+         {{"'argument'", true}}},
+        {"INSERT ... SELECT",
+         "insert into t (a, b) select a, 'copied' from t group by a",
+         {{"'copied'", true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = translated(QString::fromUtf8(c.sql));
+        ASSERT_EQ(int(t.subqueries.size()), subqueryOpenings(t.sql)) << t.sql.toStdString();
+        for (size_t i = 0; i < t.subqueries.size(); ++i) {
+            const auto &r = t.subqueries[i];
+            ASSERT_TRUE(r.begin > 0 && r.begin <= r.end && r.end < t.sql.size());
+            EXPECT_EQ(t.sql[r.begin - 1], QLatin1Char('('));
+            EXPECT_EQ(t.sql[r.end], QLatin1Char(')'));
+            const QString text = t.sql.mid(r.begin, r.end - r.begin);
+            EXPECT_TRUE(text.startsWith(QLatin1String("SELECT ")) || text.startsWith(QLatin1String("WITH ")))
+                << text.toStdString();
+            EXPECT_EQ(text.count(QLatin1Char('(')), text.count(QLatin1Char(')'))) << text.toStdString();
+            qsizetype after = r.begin;
+            for (int child : r.children) {
+                const auto &inner = t.subqueries[size_t(child)];
+                EXPECT_EQ(inner.parent, int(i));
+                EXPECT_GT(inner.begin, after);
+                EXPECT_LT(inner.end, r.end);
+                after = inner.end;
+            }
+            if (r.parent >= 0) {
+                const auto &p = t.subqueries[size_t(r.parent)];
+                EXPECT_NE(std::find(p.children.begin(), p.children.end(), int(i)), p.children.end());
+            }
+        }
+        for (const auto &[literal, reusable] : c.reusable) {
+            const int at = innermostHolding(t, QString::fromUtf8(literal));
+            ASSERT_GE(at, 0) << literal;
+            EXPECT_EQ(t.subqueries[size_t(at)].reusable, reusable) << literal;
+        }
+    }
+
+    // The inner view sits in the EXISTS subquery; a reusable one names its bound values.
+    const auto t = translated(QString::fromUtf8(cases[0].sql));
+    const auto &inner = t.subqueries[size_t(innermostHolding(t, QStringLiteral("'inner'")))];
+    ASSERT_GE(inner.parent, 0);
+    EXPECT_EQ(t.subqueries[size_t(innermostHolding(t, QStringLiteral("'outer'")))].children,
+              std::vector<int>{int(&inner - t.subqueries.data())});
+    const auto &scalar = t.subqueries[size_t(innermostHolding(t, QStringLiteral("'scalar'")))];
+    EXPECT_TRUE(scalar.shape.contains(QLatin1String("\"A\" = :K"))) << scalar.shape.toStdString();
+    EXPECT_FALSE(scalar.shape.contains(QLatin1Char('?')));
+    EXPECT_EQ(scalar.names, QStringList{QStringLiteral("K")});
+
+    // Queries and call arguments only read; DML does not.
+    EXPECT_TRUE(t.query);
+    EXPECT_TRUE(translated(QString::fromUtf8(cases[4].sql)).query);
+    EXPECT_FALSE(translated(QString::fromUtf8(cases[5].sql)).query);
+    EXPECT_FALSE(
+        translated(QStringLiteral("update t set b = 'x' where a in (select a from t group by a)")).query);
+}
+
+TEST(SubqueryReuse, OnlyTheRecordedSubqueriesAreRewritten)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  db, "CREATE TABLE T (A NUMBER, B TEXT); INSERT INTO T VALUES (1, 'x'), (1, 'y'), (2, 'z');",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        suitedb::SubqueryCache cache(db);
+        const auto none = [](sqlite3_stmt *) {};
+        const auto t =
+            translated(QStringLiteral("select v.a, v.n from (select a, count(*) n from t group by a) v"));
+
+        // Text the writer did not mark is not looked into, however grouped it reads.
+        suitedb::sql::Translation unmarked = t;
+        unmarked.subqueries.clear();
+        EXPECT_EQ(cache.rewrite(unmarked, {}, QString(), none), t.sql);
+        EXPECT_EQ(cache.tablesComputed(), 0);
+
+        const QString rewritten = cache.rewrite(t, {}, QString(), none);
+        EXPECT_EQ(cache.tablesComputed(), 1);
+        EXPECT_TRUE(rewritten.contains(QLatin1String("FROM (SELECT * FROM temp.")))
+            << rewritten.toStdString();
+        EXPECT_FALSE(rewritten.contains(QLatin1String("GROUP BY"))) << rewritten.toStdString();
+        EXPECT_EQ(cache.rewrite(t, {}, QString(), none), rewritten);
+        EXPECT_EQ(cache.tablesComputed(), 1);
+    }
+    sqlite3_close(db);
 }
 
 } // namespace

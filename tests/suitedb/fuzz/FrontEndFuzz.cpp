@@ -1,7 +1,8 @@
 // libFuzzer target over the Oracle-dialect front end: whatever the input, parsing and
 // translation either succeed or raise an Error, and every translation that succeeds is SQL that
-// SQLite can parse (it may still refer to objects the fixture lacks). What prepares is also run,
-// for a bounded number of steps, so that the Oracle functions meet odd values under the sanitizers.
+// SQLite can parse (it may still refer to objects the fixture lacks) whose recorded subqueries
+// each lie between a pair of its parentheses, nested as recorded. What prepares is also run, for
+// a bounded number of steps, so that the Oracle functions meet odd values under the sanitizers.
 
 #include "suitedb/Error.h"
 #include "suitedb/Session_p.h"
@@ -89,6 +90,31 @@ Fixture &fixture()
     return f;
 }
 
+// Each recorded subquery is the text between a '(' and a ')' of the statement, starts as a
+// query, and lies inside the one recorded as its parent, after its earlier siblings.
+bool subqueriesLieWhereRecorded(const sql::Translation &t)
+{
+    for (size_t i = 0; i < t.subqueries.size(); ++i) {
+        const auto &r = t.subqueries[i];
+        if (r.begin <= 0 || r.end < r.begin || r.end >= t.sql.size() ||
+            t.sql[r.begin - 1] != QLatin1Char('(') || t.sql[r.end] != QLatin1Char(')'))
+            return false;
+        const QStringView text = QStringView(t.sql).mid(r.begin, r.end - r.begin);
+        if (!text.startsWith(QLatin1String("SELECT ")) && !text.startsWith(QLatin1String("WITH ")))
+            return false;
+        qsizetype after = r.begin;
+        for (int c : r.children) {
+            if (c <= int(i) || size_t(c) >= t.subqueries.size())
+                return false;
+            const auto &inner = t.subqueries[size_t(c)];
+            if (inner.parent != int(i) || inner.begin <= after || inner.end >= r.end)
+                return false;
+            after = inner.end;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -102,7 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             st->kind != sql::Statement::Update && st->kind != sql::Statement::Delete)
             return 0;
         const QHash<QString, ColumnType> binds;
-        translated = sql::translate(*st, text, f.catalogue, binds).sql;
+        const sql::Translation t = sql::translate(*st, text, f.catalogue, binds);
+        if (!subqueriesLieWhereRecorded(t)) {
+            std::fprintf(stderr, "input: %s\ntranslation: %s\nsubqueries not where recorded\n",
+                         text.toUtf8().constData(), t.sql.toUtf8().constData());
+            std::abort();
+        }
+        translated = t.sql;
     } catch (const Error &) {
         return 0; // refused with an Oracle-style error: fine
     }

@@ -1,0 +1,138 @@
+#pragma once
+// The writer of SQLite SQL behind translate(): one class, its parts in SqliteWriter.cpp and the
+// Writer*.cpp files of this folder. Used only inside sql/.
+
+#include "suitedb/sql/SqliteWriter.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace suitedb::sql::writer {
+
+struct Source
+{
+    QString alias;         // the name that qualifies its columns
+    QString tableName;     // last part of the table name ("" for inline views)
+    QString qualifiedName; // "SCHEMA"."TABLE" as Oracle names it in messages
+    QList<Column> columns;
+    QStringList declared; // declared types, parallel to columns, when known
+    bool columnsKnown = true;
+};
+
+struct Scope
+{
+    Scope *parent = nullptr;
+    std::vector<Source> sources;
+    QHash<QString, QList<Column>> ctes;
+    QString levelRef; // SQL for LEVEL inside a CONNECT BY query
+};
+
+struct Typed
+{
+    QString sql;
+    ColumnType type = ColumnType::Unknown;
+    bool computed = false; // a number computed by the stand-in: it may be wider than a double
+};
+
+class SqliteWriter
+{
+public:
+    SqliteWriter(const QString &src, const Catalogue &cat, const QHash<QString, ColumnType> &binds)
+        : m_src(src), m_cat(cat), m_bindTypes(binds)
+    {
+    }
+
+    Translation run(const Statement &st);
+    Translation arguments(const std::vector<ExprPtr> &args);
+
+private:
+    // The ON conditions of the outer-joined sources of one level, by source index.
+    using OuterJoinConditions = std::map<int, std::vector<const Expr *>>;
+
+    const QString &m_src;
+    const Catalogue &m_cat;
+    const QHash<QString, ColumnType> &m_bindTypes;
+    QStringList m_bindOrder;
+    int m_counter = 0;
+    bool m_hoisting = false;      // a query: deep IN subqueries may move to its WITH list
+    bool m_rownumAllowed = false; // the level being translated may turn ROWNUM into LIMIT
+    int m_inDepth = 0;
+    QStringList m_hoisted;
+    // Subqueries are written as "(" kOpen id kOpenEnd ... kClose ")" while the statement is
+    // built up from pieces; finish() takes the marks out and records where each one lies.
+    std::vector<bool> m_marks; // by id: may the subquery be reused
+    int m_volatileReads = 0;   // calls written so far that read the clock or package state
+
+    [[noreturn]] void fail(int code, const QString &what, int pos) const;
+
+    // Statements and their subqueries (SqliteWriter.cpp).
+    QString marked(const QString &body, bool reusable);
+    static bool groupsOwnLevel(const Select &s);
+    void noteStoredCall(const FunctionInfo &fi);
+    void finish(Translation &t) const;
+    QString hoist(const Select &sub, QList<Column> *cols);
+    Source tableSource(const Name &name, const QString &alias, QString *sqlRef, int pos);
+    ColumnType columnType(const Source &s, const QString &col) const;
+    Typed fitted(const Typed &value, const Source &s, const QString &col, const QStringList &tableParts);
+    QString insert(const Statement &st);
+    QString update(const Statement &st);
+    QString remove(const Statement &st);
+
+    // Queries, their scopes and column resolution (WriterQueries.cpp).
+    QString select(const Select &s, Scope *parent, QList<Column> *outCols);
+    QString orderItem(const OrderItem &o, Scope &scope, const QList<Column> &resultCols);
+    static QString orderSuffix(const QString &e, const OrderItem &o);
+    QString fromItemSql(const FromItem &f, Scope *outer, Source *src);
+    QString aliasSql(const SelectCore &c, const Scope &scope, size_t i) const;
+    static int sourceOf(const Scope &scope, const Name &n);
+    static bool ambiguous(const Scope &scope, const QString &col);
+    static bool isAggregateName(const QString &name);
+    static const Expr *findAggregate(const Expr &e);
+    QString groupKey(const Expr &e, const Scope &scope) const;
+    void checkGrouped(const Expr &e, const Scope &scope, const QSet<QString> &grouped, bool hasGroupBy) const;
+    QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);
+    static bool rownumLimit(const Expr &e, qint64 *limit);
+    static bool mayHoldWideNumbers(const Source &s, const QString &col);
+    Typed columnRef(const Expr &e, Scope &scope);
+
+    // Oracle's (+) outer joins (WriterOuterJoins.cpp).
+    static void splitConjuncts(const Expr *e, std::vector<const Expr *> &out);
+    static void columnRefs(const Expr *e, std::vector<const Expr *> &out);
+    static bool containsOr(const Expr &e);
+    int outerJoinedSource(const SelectCore &c, const Expr &conjunct, const Scope &scope) const;
+    QString outerJoinFrom(const SelectCore &c, Scope &scope, const std::vector<QString> &itemSql,
+                          const OuterJoinConditions &onConds);
+
+    // CONNECT BY row generators (WriterConnectBy.cpp).
+    QString connectBySource(const SelectCore &c, const QString &srcSql, Scope &scope);
+
+    // Expressions and their types (WriterExpressions.cpp).
+    QString condition(const Expr &e, Scope &scope);
+    static Typed convert(const Typed &v, ColumnType to);
+    static void unify(Typed &a, Typed &b);
+    static QString asText(const Typed &t);
+    static Typed numeric(const Typed &t);
+    Typed bind(const Expr &e);
+    Typed numberLiteral(const Expr &e);
+    Typed expr(const Expr &e, Scope &scope);
+    static void chainTerms(const Expr &e, bool additive, std::vector<const Expr *> &terms, QStringList &ops);
+    Typed binary(const Expr &e, Scope &scope);
+    void mustCompare(const Typed &a, const Typed &b, int pos) const;
+    static QString typeName(ColumnType t);
+    static Typed sumOfTerms(const std::vector<Typed> &terms, const QStringList &ops);
+    static bool ordersInDecimal(const Typed &a, const Typed &b);
+    Typed arithmetic(const char *fn, const Typed &a, const Typed &b);
+    QString windowSql(const WindowSpec &w, Scope &scope);
+
+    // Function calls, through a table of rewrites by name (WriterFunctions.cpp).
+    struct FunctionRewrite;
+    static const QHash<QString, FunctionRewrite> &functionRewrites();
+    void arity(const Expr &e, size_t lo, size_t hi);
+    Typed function(const Expr &e, Scope &scope);
+};
+
+} // namespace suitedb::sql::writer
