@@ -5,6 +5,7 @@
 
 #include "suitedb/Database.h"
 #include "suitedb/Error.h"
+#include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
 
 #include <QByteArray>
@@ -84,20 +85,8 @@ public:
     void run(std::initializer_list<QVariant> values)
     {
         int i = 1;
-        for (const QVariant &v : values) {
-            if (v.isNull())
-                sqlite3_bind_null(m_stmt, i);
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(m_stmt, i, v.toDouble());
-            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                sqlite3_bind_int64(m_stmt, i, v.toLongLong());
-            else if (v.typeId() == QMetaType::QByteArray) {
-                const QByteArray b = v.toByteArray();
-                sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            } else
-                sqlite3_bind_text(m_stmt, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            ++i;
-        }
+        for (const QVariant &v : values)
+            bindValue(m_stmt, i++, v);
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
