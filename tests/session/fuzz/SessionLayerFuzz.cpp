@@ -445,6 +445,14 @@ Fixture &fixture()
 
 } // namespace
 
+// The fixture (databases, log-ins with their password hashing) is built before the first input,
+// so that its cost never counts against the time limit of one input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fixture();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fixture &f = fixture();
