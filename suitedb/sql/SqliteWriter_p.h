@@ -58,8 +58,9 @@ private:
     const QHash<QString, ColumnType> &m_bindTypes;
     QStringList m_bindOrder;
     int m_counter = 0;
-    bool m_hoisting = false;      // a query: deep IN subqueries may move to its WITH list
-    bool m_rownumAllowed = false; // the level being translated may turn ROWNUM into LIMIT
+    bool m_hoisting = false;         // a query: deep IN subqueries may move to its WITH list
+    bool m_rownumAllowed = false;    // the level being translated may turn ROWNUM into LIMIT
+    bool m_rownumSelectable = false; // the select list of a level that does not group is written
     int m_inDepth = 0;
     QStringList m_hoisted;
     // Subqueries are written as "(" kOpen id kOpenEnd ... kClose ")" while the statement is

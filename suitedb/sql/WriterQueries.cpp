@@ -243,9 +243,11 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
     case Expr::Column: {
         if (e.name.parts.size() == 1 &&
             (e.name.parts[0] == QLatin1String("SYSDATE") || e.name.parts[0] == QLatin1String("USER") ||
-             e.name.parts[0] == QLatin1String("LEVEL") || e.name.parts[0] == QLatin1String("ROWNUM")))
+             e.name.parts[0] == QLatin1String("LEVEL")))
             return;
-        if (sourceOf(scope, e.name) < 0)
+        // ROWNUM numbers the rows before they are grouped: like a column, not a constant.
+        const bool rownum = e.name.parts.size() == 1 && e.name.parts[0] == QLatin1String("ROWNUM");
+        if (!rownum && sourceOf(scope, e.name) < 0)
             return; // an outer query's column or a function without parentheses
         if (hasGroupBy)
             fail(979, QStringLiteral("not a GROUP BY expression"), e.pos);
@@ -264,6 +266,15 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
 QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut)
 {
     const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
+    // Only this level's own select list may number its rows (see there); whatever encloses it
+    // gets its setting back.
+    struct RownumInSelect
+    {
+        bool &flag;
+        const bool saved;
+        ~RownumInSelect() { flag = saved; }
+    } rownumGuard{m_rownumSelectable, m_rownumSelectable};
+    m_rownumSelectable = false;
     if (c.nested) {
         QList<Column> cols;
         const int reads = m_volatileReads;
@@ -300,8 +311,8 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
             fail(934, QStringLiteral("group function is not allowed here"), agg->pos);
     }
     // A grouped level selects only what it groups by, aggregates and constants.
+    bool aggregated = !c.groupBy.empty();
     {
-        bool aggregated = !c.groupBy.empty();
         for (const auto &it : c.items)
             if (it.expr && findAggregate(*it.expr))
                 aggregated = true;
@@ -374,9 +385,12 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
         from = outerJoinFrom(c, scope, itemSql, onConds);
     }
 
-    // Select list.
+    // Select list. ROWNUM there numbers the rows that passed WHERE, in the order they were
+    // found, before DISTINCT and any sorting: as ROW_NUMBER() OVER (), which SQLite computes
+    // before both (a LIMIT from a ROWNUM condition then keeps the first of them).
     QStringList items;
     outCols->clear();
+    m_rownumSelectable = !aggregated;
     for (const auto &it : c.items) {
         if (it.star) {
             bool any = false, unnamed = false;
@@ -415,6 +429,7 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
         outCols->append(Column{name, t.type});
     }
 
+    m_rownumSelectable = false;
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                   items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     if (!filters.empty()) {
@@ -518,8 +533,11 @@ Typed SqliteWriter::columnRef(const Expr &e, Scope &scope)
                     return {s->levelRef, ColumnType::Number};
             fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here"), e.pos);
         }
-        if (w == QLatin1String("ROWNUM"))
+        if (w == QLatin1String("ROWNUM")) {
+            if (m_rownumSelectable)
+                return {QStringLiteral("ROW_NUMBER() OVER ()"), ColumnType::Number};
             fail(3001, QStringLiteral("unimplemented feature: ROWNUM"), e.pos);
+        }
     }
     for (Scope *s = &scope; s; s = s->parent) {
         const int idx = sourceOf(*s, n);

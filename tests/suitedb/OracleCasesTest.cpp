@@ -440,6 +440,26 @@ const OracleCase kCases[] = {
      "select count(*) from (select id from zelto_fin.t_a where id > 1 and rownum < 3)",
      {},
      "2"},
+    {"rownum_in_the_select_list_numbers_rows_before_they_are_sorted",
+     nullptr,
+     "select rownum r, x from (select 3 x from dual union all select 1 from dual union all select 2 from "
+     "dual) "
+     "order by x",
+     {},
+     "2|1;3|2;1|3"},
+    {"rownum_in_the_select_list_with_its_limit",
+     nullptr,
+     "select rownum r, x from (select 3 x from dual union all select 1 from dual union all select 2 from "
+     "dual) "
+     "where rownum <= 2",
+     {},
+     "1|3;2|1"},
+    {"rownum_numbers_rows_before_distinct",
+     nullptr,
+     "select distinct rownum r from (select 1 x from dual union all select 1 from dual)",
+     {},
+     "1;2"},
+    {"rownum_beside_an_aggregate", nullptr, "select rownum, count(*) from dual", {}, nullptr, 937},
     {"decode_in_first_search_type",
      nullptr,
      "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, "
