@@ -313,27 +313,36 @@ ORA_FN(fnToNumberFormat)
     });
 }
 
+// a || b || ...: a chain of any length is one call.
 ORA_FN(fnConcat)
 {
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if ((ta == SQLITE_TEXT || ta == SQLITE_NULL) && (tb == SQLITE_TEXT || tb == SQLITE_NULL)) {
-        // Two texts: their bytes side by side; NULL counts as empty, and empty is NULL.
-        const int na = ta == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[0]);
-        const int nb = tb == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[1]);
-        if (na + nb == 0) {
+    int total = 0;
+    bool texts = true;
+    for (int i = 0; i < argc && texts; ++i) {
+        const int t = sqlite3_value_type(argv[i]);
+        texts = t == SQLITE_TEXT || t == SQLITE_NULL;
+        if (t == SQLITE_TEXT)
+            total += sqlite3_value_bytes(argv[i]);
+    }
+    if (texts) {
+        // Texts only: their bytes side by side; NULL counts as empty, and empty is NULL.
+        if (total == 0) {
             sqlite3_result_null(c);
             return;
         }
         QByteArray joined;
-        joined.reserve(na + nb);
-        if (na)
-            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), na);
-        if (nb)
-            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), nb);
+        joined.reserve(total);
+        for (int i = 0; i < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_TEXT)
+                joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                              sqlite3_value_bytes(argv[i]));
         sqlite3_result_text(c, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
         return;
     }
-    resultText(c, sessionText(c, argv[0]) + sessionText(c, argv[1]));
+    QString joined;
+    for (int i = 0; i < argc; ++i)
+        joined += sessionText(c, argv[i]);
+    resultText(c, joined);
 }
 
 // Oracle's equality for DECODE: NULL matches NULL; numbers compare by value.
@@ -1543,7 +1552,7 @@ void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
         {"ORA_DATE_TEXT", 1, fnDateText, false},
         {"ORA_TO_CHAR_DATE", -1, fnToCharDate, true},
         {"ORA_TO_CHAR", -1, fnToChar, false},
-        {"ORA_CONCAT", 2, fnConcat, true},
+        {"ORA_CONCAT", -1, fnConcat, true},
         {"ORA_DECODE", -1, fnDecode, true},
         {"ORA_ADD", 2, fnAdd, true},
         {"ORA_SUB", 2, fnSub, true},

@@ -292,6 +292,26 @@ Typed SqliteWriter::binary(const Expr &e, Scope &scope)
         return {QLatin1Char('(') + parts.join(QLatin1Char(' ') + op + QLatin1Char(' ')) + QLatin1Char(')'),
                 ColumnType::Number};
     }
+    // a || b || c is one call with every term (calls of at most kConcatArguments, nested when
+    // longer), not a call nested per operator.
+    if (op == QLatin1String("||")) {
+        std::vector<const Expr *> terms;
+        QStringList ops;
+        chainTerms(e, false, terms, ops);
+        QStringList parts;
+        for (const Expr *t : terms)
+            parts << asText(expr(*t, scope));
+        constexpr int kConcatArguments = 64;
+        while (parts.size() > kConcatArguments) {
+            QStringList calls;
+            for (int i = 0; i < parts.size(); i += kConcatArguments)
+                calls << QStringLiteral("ORA_CONCAT(") +
+                             parts.mid(i, kConcatArguments).join(QStringLiteral(", ")) + QLatin1Char(')');
+            parts = calls;
+        }
+        return {QStringLiteral("ORA_CONCAT(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                ColumnType::Text};
+    }
     if ((op == QLatin1String("+") || op == QLatin1String("-")) && e.args[0]->kind == Expr::Binary &&
         (e.args[0]->text == QLatin1String("+") || e.args[0]->text == QLatin1String("-"))) {
         std::vector<const Expr *> terms;
@@ -312,10 +332,6 @@ Typed SqliteWriter::binary(const Expr &e, Scope &scope)
         return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql +
                     QLatin1Char(')'),
                 ColumnType::Number};
-    if (op == QLatin1String("||"))
-        return {QStringLiteral("ORA_CONCAT(") + asText(a) + QStringLiteral(", ") + asText(b) +
-                    QLatin1Char(')'),
-                ColumnType::Text};
     if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
         op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
         unify(a, b);

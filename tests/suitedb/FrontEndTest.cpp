@@ -468,6 +468,12 @@ TEST_F(FrontEnd, NestingLimitsAreOracles)
         ors << QStringLiteral("id = %1").arg(i);
     for (int i = 0; i < 300; ++i)
         terms << (i % 3 == 0 ? QStringLiteral("- 0.5") : QStringLiteral("+ 1"));
+    // Texts, a number (with the session's decimal separator) and NULL, joined 1,200 times.
+    QStringList pieces;
+    for (int i = 0; i < 1200; ++i)
+        pieces << (i % 100 == 0 ? QStringLiteral("1.5")
+                   : i % 7 == 0 ? QStringLiteral("null")
+                                : QStringLiteral("'a'"));
     struct Case
     {
         const char *name;
@@ -484,6 +490,10 @@ TEST_F(FrontEnd, NestingLimitsAreOracles)
          0},
         {"300 added terms",
          QStringLiteral("select 0 ") + terms.join(QLatin1Char(' ')) + QStringLiteral(" from dual"), "150", 0},
+        {"1,200 concatenated terms",
+         QStringLiteral("select length(%1), substr(%1, 1, 6) from dual")
+             .arg(pieces.join(QStringLiteral(" || "))),
+         "1054|1.5aaa", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
