@@ -1117,15 +1117,20 @@ ORA_FN(fnFitText)
             sqlite3_result_value(c, argv[0]);
             return;
         }
+        // argv[2]: 1 when the length counts characters (else bytes), plus 2 when the column
+        // pads its values with blanks to its length (CHAR, NCHAR).
         const QString t = text(argv[0]);
         const qint64 max = sqlite3_value_int64(argv[1]);
-        const qint64 actual = sqlite3_value_int64(argv[2]) ? t.size() : t.toUtf8().size();
+        const int mode = sqlite3_value_int(argv[2]);
+        const qint64 actual = (mode & 1) ? t.size() : t.toUtf8().size();
         if (actual > max)
             throw Error(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
                                    .arg(text(argv[3]))
                                    .arg(actual)
                                    .arg(max));
-        if (isNumeric(argv[0]))
+        if ((mode & 2) && actual < max && !t.isEmpty())
+            resultText(c, t + QString(qsizetype(max - actual), QLatin1Char(' ')));
+        else if (isNumeric(argv[0]))
             resultText(c, t);
         else
             sqlite3_result_value(c, argv[0]);

@@ -337,8 +337,10 @@ Typed SqliteWriter::fitted(const Typed &value, const Source &s, const QString &c
         names << quoteIdentifier(col);
         const bool chars =
             m.captured(1).startsWith(QLatin1Char('N')) || m.captured(3) == QLatin1String("CHAR");
+        // CHAR and NCHAR values are stored padded with blanks to the column's length.
+        const bool padded = m.captured(1) == QLatin1String("CHAR") || m.captured(1) == QLatin1String("NCHAR");
         return {QStringLiteral("ORA_FIT_TEXT(") + asText(v) + QStringLiteral(", ") + m.captured(2) +
-                    (chars ? QStringLiteral(", 1, ") : QStringLiteral(", 0, ")) +
+                    QStringLiteral(", %1, ").arg((chars ? 1 : 0) + (padded ? 2 : 0)) +
                     quoteLiteral(names.join(QLatin1Char('.'))) + QLatin1Char(')'),
                 ColumnType::Text};
     }

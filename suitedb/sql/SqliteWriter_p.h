@@ -36,6 +36,11 @@ struct Typed
     QString sql;
     ColumnType type = ColumnType::Unknown;
     bool computed = false; // a number computed by the stand-in: it may be wider than a double
+    // Oracle's CHAR semantics: the length of a CHAR column (whose values are stored padded with
+    // blanks), -1 for a text literal, 0 for anything else. Two such operands compare with
+    // trailing blanks ignored; a CHAR column and any other text compare as they are.
+    int blankPadded = 0;
+    QString literal; // a text literal's value
 };
 
 class SqliteWriter
@@ -98,6 +103,7 @@ private:
     QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);
     static bool rownumLimit(const Expr &e, qint64 *limit);
     static bool mayHoldWideNumbers(const Source &s, const QString &col);
+    static int fixedCharLength(const Source &s, const QString &col);
     Typed columnRef(const Expr &e, Scope &scope);
 
     // Oracle's (+) outer joins (WriterOuterJoins.cpp).
@@ -115,6 +121,7 @@ private:
     QString condition(const Expr &e, Scope &scope);
     static Typed convert(const Typed &v, ColumnType to);
     static void unify(Typed &a, Typed &b);
+    static void blankPaddedComparison(Typed &a, Typed &b);
     static QString asText(const Typed &t);
     static Typed numeric(const Typed &t);
     Typed bind(const Expr &e);

@@ -36,6 +36,31 @@ void SqliteWriter::unify(Typed &a, Typed &b)
         a = convert(a, b.type);
 }
 
+// A CHAR column against a text literal: the literal padded to the column's length, so that the
+// stored (padded) values compare as they are and keep their indexes; other pairs of CHAR
+// operands compare without their trailing blanks.
+void SqliteWriter::blankPaddedComparison(Typed &a, Typed &b)
+{
+    if (a.blankPadded == 0 || b.blankPadded == 0 || a.type != ColumnType::Text || b.type != ColumnType::Text)
+        return;
+    Typed &column = a.blankPadded > 0 ? a : b;
+    Typed &literal = a.blankPadded > 0 ? b : a;
+    if (column.blankPadded > 0 && literal.blankPadded < 0) {
+        QString value = literal.literal;
+        while (value.endsWith(QLatin1Char(' ')))
+            value.chop(1);
+        bool ascii = true;
+        for (QChar ch : std::as_const(value))
+            ascii = ascii && ch.unicode() < 0x80;
+        if (ascii && !value.isEmpty() && value.size() <= column.blankPadded) {
+            literal.sql = quoteLiteral(value.leftJustified(column.blankPadded, QLatin1Char(' ')));
+            return;
+        }
+    }
+    a.sql = QStringLiteral("RTRIM(") + a.sql + QStringLiteral(", ' ')");
+    b.sql = QStringLiteral("RTRIM(") + b.sql + QStringLiteral(", ' ')");
+}
+
 QString SqliteWriter::asText(const Typed &t)
 {
     if (t.type == ColumnType::Date)
@@ -84,7 +109,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         // Oracle's empty string is NULL.
         if (e.text.isEmpty())
             return {QStringLiteral("NULL"), ColumnType::Text};
-        return {quoteLiteral(e.text), ColumnType::Text};
+        return {quoteLiteral(e.text), ColumnType::Text, false, -1, e.text};
     case Expr::Null:
         return {QStringLiteral("NULL"), ColumnType::Unknown};
     case Expr::DateLiteral:
@@ -185,7 +210,11 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                 Typed v = expr(*e.args[i], scope);
                 Typed ll = l;
                 unify(ll, v);
-                left = ll;
+                blankPaddedComparison(ll, v);
+                // A CHAR column stays as it is against padded literals; should one item need
+                // the blanks trimmed, the column is trimmed for every item.
+                if (left.sql == l.sql || ll.sql != l.sql)
+                    left = ll;
                 items << v.sql;
             }
             sql = left.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
@@ -336,6 +365,7 @@ Typed SqliteWriter::binary(const Expr &e, Scope &scope)
         op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
         unify(a, b);
         mustCompare(a, b, e.pos);
+        blankPaddedComparison(a, b);
         // A number wider than a double is a tagged blob, which SQLite orders after every number:
         // such operands are ordered in decimal. Equal values have equal encodings, so = and <>
         // stay SQLite's (and keep its indexes).

@@ -515,6 +515,16 @@ bool SqliteWriter::mayHoldWideNumbers(const Source &s, const QString &col)
     return true;
 }
 
+// The declared length of a CHAR or NCHAR column, 0 for any other column.
+int SqliteWriter::fixedCharLength(const Source &s, const QString &col)
+{
+    static const QRegularExpression fixed(QStringLiteral("^N?CHAR\\s*\\(\\s*(\\d+)"));
+    for (int i = 0; i < s.columns.size() && i < s.declared.size(); ++i)
+        if (s.columns[i].name == col)
+            return fixed.match(s.declared[i]).hasMatch() ? fixed.match(s.declared[i]).captured(1).toInt() : 0;
+    return 0;
+}
+
 Typed SqliteWriter::columnRef(const Expr &e, Scope &scope)
 {
     const Name &n = e.name;
@@ -554,7 +564,8 @@ Typed SqliteWriter::columnRef(const Expr &e, Scope &scope)
             ColumnType t = columnType(src, n.parts.last());
             if (n.parts.last() == QLatin1String("ROWID"))
                 return {sql, ColumnType::Number};
-            return {sql, t, t == ColumnType::Number && mayHoldWideNumbers(src, n.parts.last())};
+            return {sql, t, t == ColumnType::Number && mayHoldWideNumbers(src, n.parts.last()),
+                    t == ColumnType::Text ? fixedCharLength(src, n.parts.last()) : 0};
         }
     }
     // A stored function called without parentheses (ZELTO.PKG_ZELTO.GET_EMPRESA).

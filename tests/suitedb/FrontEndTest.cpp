@@ -458,6 +458,19 @@ QString nestedIn(int levels)
     return q;
 }
 
+// A bound text is a VARCHAR2: against a CHAR column it compares with the column's blanks.
+TEST_F(FrontEnd, ACharColumnAgainstABoundTextKeepsItsBlanks)
+{
+    s_db->executeRaw(QStringLiteral("CREATE TABLE zelto_fin.t_ch (f CHAR(3))"));
+    s_session->execute(QStringLiteral("insert into zelto_fin.t_ch (f) values (:v)"),
+                       {{QStringLiteral("v"), QStringLiteral("A")}});
+    const QString sql = QStringLiteral("select count(*) from zelto_fin.t_ch where f = :b");
+    EXPECT_EQ(render(s_session->execute(sql, {{QStringLiteral("b"), QStringLiteral("A")}})).toStdString(),
+              "0");
+    EXPECT_EQ(render(s_session->execute(sql, {{QStringLiteral("b"), QStringLiteral("A  ")}})).toStdString(),
+              "1");
+}
+
 TEST_F(FrontEnd, NestingLimitsAreOracles)
 {
     QString nvl = QStringLiteral("2");

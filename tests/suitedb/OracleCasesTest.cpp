@@ -30,7 +30,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // t_n: one row per case that stores values, keyed by id.
 const char kTable[] = "CREATE TABLE zelto_fin.t_n (id NUMBER(5), n NUMBER, m NUMBER(15,2), k NUMBER(5), c "
-                      "VARCHAR2(2), cc NVARCHAR2(4), d DATE)";
+                      "VARCHAR2(2), cc NVARCHAR2(4), d DATE, f CHAR(3))";
 
 const OracleCase kCases[] = {
     // NUMBER is decimal.
@@ -160,6 +160,31 @@ const OracleCase kCases[] = {
      {},
      nullptr,
      12899},
+    // CHAR: stored padded with blanks; compared blank-padded with another CHAR (a column or a
+    // text literal), as it is with a VARCHAR2 value.
+    {"char_is_stored_padded",
+     "insert into zelto_fin.t_n (id, f) values (20, 'A')",
+     "select '[' || f || ']', length(f) from zelto_fin.t_n where id = 20",
+     {},
+     "[A  ]|3"},
+    {"char_equals_a_literal_blank_padded",
+     "insert into zelto_fin.t_n (id, f) values (21, 'A')",
+     "select count(case when f = 'A' then 1 end), count(case when f = 'A ' then 1 end), count(case when f in "
+     "('B', 'A') then 1 end), count(case when f < 'B' then 1 end), count(case when f = 'ABCD' then 1 end) "
+     "from zelto_fin.t_n where id = 21",
+     {},
+     "1|1|1|1|0"},
+    {"char_against_a_varchar2_is_not_padded",
+     "insert into zelto_fin.t_n (id, f, c) values (22, 'A', 'A')",
+     "select count(case when f = c then 1 end), count(case when rtrim(f) = c then 1 end) from zelto_fin.t_n "
+     "where id = 22",
+     {},
+     "0|1"},
+    {"two_text_literals_compare_blank_padded",
+     nullptr,
+     "select count(*) from dual where 'a' = 'a  '",
+     {},
+     "1"},
     {"nvarchar2_counts_characters",
      "insert into zelto_fin.t_n (id, cc) values (4, 'ação')",
      "select cc from zelto_fin.t_n where id = 4",
