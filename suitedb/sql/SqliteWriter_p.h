@@ -66,6 +66,10 @@ private:
     bool m_hoisting = false;         // a query: deep IN subqueries may move to its WITH list
     bool m_rownumAllowed = false;    // the level being translated may turn ROWNUM into LIMIT
     bool m_rownumSelectable = false; // the select list of a level that does not group is written
+    // The ORDER BY of the single level being translated, which a ROWNUM limit must come before,
+    // and whether that level wrote it itself.
+    const std::vector<OrderItem> *m_limitOrder = nullptr;
+    bool m_limitOrdered = false;
     int m_inDepth = 0;
     QStringList m_hoisted;
     // Subqueries are written as "(" kOpen id kOpenEnd ... kClose ")" while the statement is

@@ -50,7 +50,9 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         Scope coreScope;
         // ROWNUM limits the rows of its level before any sorting: as SQLite's LIMIT only
         // where nothing is sorted or grouped after it.
-        m_rownumAllowed = s.cores.size() == 1 && s.orderBy.empty();
+        m_rownumAllowed = s.cores.size() == 1;
+        m_limitOrder = s.cores.size() == 1 && !s.orderBy.empty() ? &s.orderBy : nullptr;
+        m_limitOrdered = false;
         sql += core(s.cores[i], outer, &cols, &coreScope);
         if (i == 0) {
             firstCols = cols;
@@ -68,7 +70,7 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         if (s.cores.size() == 1)
             lastCoreScope = std::move(coreScope);
     }
-    if (!s.orderBy.empty()) {
+    if (!s.orderBy.empty() && !m_limitOrdered) {
         QStringList items;
         if (s.cores.size() == 1) {
             lastCoreScope.parent = outer;
@@ -266,6 +268,8 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
 QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut)
 {
     const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
+    const std::vector<OrderItem> *limitOrder = m_limitOrder;
+    m_limitOrder = nullptr;
     // Only this level's own select list may number its rows (see there); whatever encloses it
     // gets its setting back.
     struct RownumInSelect
@@ -430,6 +434,42 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     }
 
     m_rownumSelectable = false;
+
+    // ROWNUM limits the rows before the level's ORDER BY sorts them: the first rows found are
+    // kept, then sorted, so the level becomes the limited query inside an outer one that sorts
+    // (by its result columns, or by order expressions carried along as hidden columns).
+    QStringList limitedOrder, visible;
+    if (rowLimit >= 0 && limitOrder) {
+        QSet<QString> names;
+        for (const auto &col : std::as_const(*outCols)) {
+            if (names.contains(col.name) || items.contains(QStringLiteral("*")))
+                fail(3001, QStringLiteral("unimplemented feature: ROWNUM below ORDER BY"), 0);
+            names.insert(col.name);
+            visible << quoteIdentifier(col.name);
+        }
+        int hidden = 0;
+        for (const auto &o : *limitOrder) {
+            QString key;
+            if (o.expr->kind == Expr::Column && o.expr->name.parts.size() == 1 &&
+                names.contains(o.expr->name.parts[0]))
+                key = quoteIdentifier(o.expr->name.parts[0]);
+            else if (o.expr->kind == Expr::Number) {
+                const qint64 position = o.expr->text.toLongLong();
+                if (position < 1 || position > outCols->size())
+                    fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
+                         o.expr->pos);
+                key = visible[int(position - 1)];
+            } else {
+                if (c.distinct)
+                    fail(1791, QStringLiteral("not a SELECTed expression"), o.expr->pos);
+                key = quoteIdentifier(QStringLiteral("__ORDER_%1").arg(++hidden));
+                items << expr(*o.expr, scope).sql + QStringLiteral(" AS ") + key;
+            }
+            limitedOrder << orderSuffix(key, o);
+        }
+        m_limitOrdered = true;
+    }
+
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                   items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     if (!filters.empty()) {
@@ -448,6 +488,9 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
         sql += QStringLiteral(" HAVING ") + condition(*c.having, scope);
     if (rowLimit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(rowLimit);
+    if (!limitedOrder.isEmpty())
+        sql = QStringLiteral("SELECT ") + visible.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+              sql + QStringLiteral(") ORDER BY ") + limitedOrder.join(QStringLiteral(", "));
     return sql;
 }
 

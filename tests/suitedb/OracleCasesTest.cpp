@@ -484,6 +484,27 @@ const OracleCase kCases[] = {
      "select distinct rownum r from (select 1 x from dual union all select 1 from dual)",
      {},
      "1;2"},
+    // Which rows a ROWNUM limit keeps is the order they are found in, which no query fixes;
+    // they are sorted after being kept.
+    {"rownum_limit_below_order_by",
+     nullptr,
+     "select x from (select 1 x from dual union all select 3 from dual union all select 2 from dual) where "
+     "rownum <= 5 order by x desc",
+     {},
+     "3;2;1"},
+    {"rownum_limit_below_order_by_keeps_its_count",
+     nullptr,
+     "select count(*), count(distinct y) from (select x, y from (select 1 x, 'a' y from dual union all "
+     "select "
+     "3, 'b' from dual union all select 2, 'c' from dual) where rownum <= 2 order by upper(y) desc, 1)",
+     {},
+     "2|2"},
+    {"rownum_limit_below_an_order_not_selected_with_distinct",
+     nullptr,
+     "select distinct x from (select 1 x, 2 y from dual) where rownum <= 2 order by y",
+     {},
+     nullptr,
+     1791},
     {"rownum_beside_an_aggregate", nullptr, "select rownum, count(*) from dual", {}, nullptr, 937},
     {"decode_in_first_search_type",
      nullptr,
