@@ -4,6 +4,7 @@
 #include "suitedb/Raw.h"
 #include "suitedb/sql/SqliteWriter_p.h"
 
+#include <QRegularExpression>
 #include <functional>
 #include <optional>
 
@@ -278,6 +279,23 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
                           } else {
                               out.push_back(rt == ColumnType::Unknown ? a[i] : convert(a[i], rt));
                           }
+                      }
+                      // A date column against dates: SQLite's IS compares day numbers as DECODE
+                      // does (NULL matches NULL), without a call per row.
+                      static const QRegularExpression columnRef(
+                          QStringLiteral("^(\"[^\"]+\"\\.)?\"[^\"]+\"$"));
+                      bool dates = a[0].type == ColumnType::Date && columnRef.match(out[0].sql).hasMatch();
+                      for (size_t i = 1; dates && i + 1 < out.size(); i += 2)
+                          dates = out[i].type == ColumnType::Date || out[i].sql == QLatin1String("NULL");
+                      if (dates) {
+                          QString sql = QStringLiteral("CASE");
+                          size_t i = 1;
+                          for (; i + 1 < out.size(); i += 2)
+                              sql += QStringLiteral(" WHEN ") + out[0].sql + QStringLiteral(" IS ") +
+                                     out[i].sql + QStringLiteral(" THEN ") + out[i + 1].sql;
+                          if (i < out.size())
+                              sql += QStringLiteral(" ELSE ") + out[i].sql;
+                          return Typed{sql + QStringLiteral(" END"), rt};
                       }
                       return call(QStringLiteral("ORA_DECODE"), out, rt);
                   }});

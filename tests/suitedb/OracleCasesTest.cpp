@@ -506,6 +506,12 @@ const OracleCase kCases[] = {
      nullptr,
      1791},
     {"rownum_beside_an_aggregate", nullptr, "select rownum, count(*) from dual", {}, nullptr, 937},
+    {"decode_of_a_date_column",
+     "insert into zelto_fin.t_n (id, d) values (30, date '2024-02-29')",
+     "select decode(d, date '2024-02-28', 'a', date '2024-02-29', 'b', 'c'), decode(d, null, 'n', 'x'), "
+     "decode(to_date(null), null, 'n', 'x') from zelto_fin.t_n where id = 30",
+     {},
+     "b|x|n"},
     {"decode_in_first_search_type",
      nullptr,
      "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, "
