@@ -223,6 +223,47 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         return {QLatin1Char('(') + sql + QLatin1Char(')'), ColumnType::Number};
     }
     case Expr::Exists: {
+        // EXISTS over branches joined by UNION [ALL] that select constants of the same kinds:
+        // one EXISTS per branch, OR-ed. SQLite runs each as a plain correlated probe instead of
+        // a compound subquery per outer row (the same answer: a row exists when any branch has one).
+        if (const auto *sub = e.sub.get();
+            sub->cores.size() > 1 && sub->with.empty() && sub->orderBy.empty()) {
+            bool split = true;
+            for (const QString &op : sub->setOps)
+                split = split && (op == QLatin1String("UNION ALL") || op == QLatin1String("UNION"));
+            const auto constantKinds = [](const SelectCore &c, QList<int> *kinds) {
+                if (c.nested || c.items.empty())
+                    return false;
+                for (const auto &it : c.items) {
+                    if (it.star || !(it.expr->kind == Expr::Number || it.expr->kind == Expr::String ||
+                                     it.expr->kind == Expr::Null))
+                        return false;
+                    kinds->append(int(it.expr->kind));
+                }
+                return true;
+            };
+            QList<int> first;
+            split = split && constantKinds(sub->cores[0], &first);
+            for (size_t i = 1; split && i < sub->cores.size(); ++i) {
+                QList<int> kinds;
+                split = constantKinds(sub->cores[i], &kinds) && kinds == first;
+            }
+            if (split) {
+                QStringList probes;
+                for (const SelectCore &c : sub->cores) {
+                    QList<Column> cols;
+                    Scope coreScope;
+                    m_rownumAllowed = false;
+                    m_limitOrder = nullptr;
+                    const int reads = m_volatileReads;
+                    const QString body = core(c, &scope, &cols, &coreScope);
+                    probes << QStringLiteral("EXISTS ") + marked(body, (c.distinct || !c.groupBy.empty()) &&
+                                                                           reads == m_volatileReads);
+                }
+                return {QLatin1Char('(') + probes.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                        ColumnType::Number};
+            }
+        }
         QList<Column> cols;
         const int reads = m_volatileReads;
         const QString body = select(*e.sub, &scope, &cols);

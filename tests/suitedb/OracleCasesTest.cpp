@@ -506,6 +506,22 @@ const OracleCase kCases[] = {
      nullptr,
      1791},
     {"rownum_beside_an_aggregate", nullptr, "select rownum, count(*) from dual", {}, nullptr, 937},
+    {"exists_over_union_branches",
+     nullptr,
+     "select x, case when exists (select 1 from dual where x = 1 union all select 1 from dual where x = 2 "
+     "union "
+     "select 1 from dual where x = 3) then 'y' else 'n' end, case when not exists (select 1 from dual where "
+     "x = "
+     "1 union all select 1 from dual where x = 2) then 'y' else 'n' end from (select 1 x from dual union all "
+     "select 2 from dual union all select 3 from dual union all select 4 from dual) order by x",
+     {},
+     "1|y|n;2|y|n;3|y|y;4|n|y"},
+    {"exists_over_union_branches_of_other_kinds",
+     nullptr,
+     "select count(*) from dual where exists (select 1 from dual union all select 'x' from dual)",
+     {},
+     nullptr,
+     1790},
     {"decode_of_a_date_column",
      "insert into zelto_fin.t_n (id, d) values (30, date '2024-02-29')",
      "select decode(d, date '2024-02-28', 'a', date '2024-02-29', 'b', 'c'), decode(d, null, 'n', 'x'), "
