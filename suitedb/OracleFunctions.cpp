@@ -561,6 +561,27 @@ ORA_FN(fnTrunc)
     });
 }
 
+// TRUNC(a / b): for whole numbers the 64-bit quotient, which is the truncated decimal quotient
+// (a remainder leaves a fraction of at least 1/|b|, far above the last of 34 digits); otherwise
+// the decimal quotient, truncated.
+ORA_FN(fnTruncDiv)
+{
+    guarded(c, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(c);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const long long a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+            if (b != 0 && !(a == LLONG_MIN && b == -1)) {
+                sqlite3_result_int64(c, a / b);
+                return;
+            }
+        }
+        resultDecimal(c, (*decimal(c, argv[0]) / *decimal(c, argv[1])).truncated(0));
+    });
+}
+
 ORA_FN(fnRound)
 {
     guarded(c, [&] {
@@ -1563,6 +1584,7 @@ void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
         {"ORA_SUB", 2, fnSub, true},
         {"ORA_MUL", 2, fnMul, true},
         {"ORA_DIV", 2, fnDiv, true},
+        {"ORA_TRUNC_DIV", 2, fnTruncDiv, true},
         {"ORA_NEG", 1, fnNeg, true},
         {"ORA_ADDN", -1, fnAddN, true},
         {"ORA_CMP", 2, fnCompare, true},

@@ -307,6 +307,14 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
             if (a[0].type == ColumnType::Date)
                 return call(QStringLiteral("ORA_") + name + QStringLiteral("_DATE"), a, ColumnType::Date);
             a[0] = numeric(a[0]);
+            // TRUNC(x / y) in one call: whole numbers divide in 64 bits, and no quotient wider
+            // than a double is written out only to be cut.
+            if (name == QLatin1String("TRUNC") && a.size() == 1 && e.args[0]->kind == Expr::Binary &&
+                e.args[0]->text == QLatin1String("/") && a[0].sql.startsWith(QLatin1String("ORA_DIV("))) {
+                Typed r{QStringLiteral("ORA_TRUNC_DIV(") + a[0].sql.mid(8), ColumnType::Number};
+                r.computed = true;
+                return r;
+            }
             Typed r = call(QStringLiteral("ORA_") + name, a, ColumnType::Number);
             r.computed = true;
             return r;

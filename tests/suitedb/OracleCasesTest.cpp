@@ -72,6 +72,14 @@ const OracleCase kCases[] = {
      "-0.5 from dual) order by i",
      {},
      ".1;.3;.5;-.2"},
+    {"trunc_of_a_quotient",
+     nullptr,
+     "select trunc(7 / 2), trunc(-7 / 2), trunc(7.5 / 2), to_char(trunc(100000000000000000000 / 3)), "
+     "trunc(null / "
+     "2) from dual",
+     {},
+     "3|-3|3|33333333333333333333|<null>"},
+    {"trunc_of_a_quotient_by_zero", nullptr, "select trunc(1 / 0) from dual", {}, nullptr, 1476},
     {"mod_of_decimals",
      nullptr,
      "select mod(0.3, 0.1), mod(11, 4), mod(-11, 4), mod(11, 0) from dual",
