@@ -280,14 +280,19 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
                               out.push_back(rt == ColumnType::Unknown ? a[i] : convert(a[i], rt));
                           }
                       }
-                      // A date column against dates: SQLite's IS compares day numbers as DECODE
-                      // does (NULL matches NULL), without a call per row.
+                      // A column against values of its own kind: SQLite's IS matches as DECODE
+                      // does (NULL matches NULL, numbers and day numbers by value, texts byte for
+                      // byte; equal wide numbers have equal encodings), without a call per row.
+                      // Blank-padded CHAR columns keep the call.
                       static const QRegularExpression columnRef(
                           QStringLiteral("^(\"[^\"]+\"\\.)?\"[^\"]+\"$"));
-                      bool dates = a[0].type == ColumnType::Date && columnRef.match(out[0].sql).hasMatch();
-                      for (size_t i = 1; dates && i + 1 < out.size(); i += 2)
-                          dates = out[i].type == ColumnType::Date || out[i].sql == QLatin1String("NULL");
-                      if (dates) {
+                      const ColumnType kind = out[0].type;
+                      bool same = (kind == ColumnType::Date || kind == ColumnType::Number ||
+                                   (kind == ColumnType::Text && a[0].blankPadded == 0)) &&
+                                  columnRef.match(out[0].sql).hasMatch();
+                      for (size_t i = 1; same && i + 1 < out.size(); i += 2)
+                          same = out[i].type == kind || out[i].sql == QLatin1String("NULL");
+                      if (same) {
                           QString sql = QStringLiteral("CASE");
                           size_t i = 1;
                           for (; i + 1 < out.size(); i += 2)

@@ -536,6 +536,13 @@ const OracleCase kCases[] = {
      "decode(to_date(null), null, 'n', 'x') from zelto_fin.t_n where id = 30",
      {},
      "b|x|n"},
+    {"decode_of_number_and_text_columns",
+     nullptr,
+     "select decode(n, null, 'z', 1, 'one', 'other'), decode(t, 'ab', 'x', null, 'n', 'o') from (select 1 n, "
+     "'ab' t from dual union all select null, null from dual union all select 2.5, 'AB' from dual union all "
+     "select 1.0, 'ab ' from dual)",
+     {},
+     "one|x;z|n;other|o;one|o"},
     {"decode_in_first_search_type",
      nullptr,
      "select decode('01', 1, 'y', 'n'), decode(1, '1', 'y', 'n'), decode(1, '01', 'y', 'n'), decode(null, "
