@@ -388,10 +388,110 @@ ORA_FN(fnDecode)
     });
 }
 
+// Short decimals (money, rates, counts) as a 64-bit count of units of 10^-scale: a value SQLite
+// holds as a double reads as one when it has at most kMaxFixedScale decimals and fifteen digits.
+constexpr int kMaxFixedScale = 6;
+constexpr qint64 kFixedPowers[] = {1,           10,           100,          1000,      10000,
+                                   100000,      1000000,      10000000,     100000000, 1000000000,
+                                   10000000000, 100000000000, 1000000000000};
+constexpr double kFixedDoublePowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+// Below this many units a total is read back exactly from the double nearest to it.
+constexpr qint64 kFixedExactLimit = 1000000000000000LL;
+
+// v as units of 10^-scale for the fewest decimals (at most kMaxFixedScale) that give it exactly.
+bool fixedPoint(double v, qint64 *units, int *scale)
+{
+    const double a = std::fabs(v);
+    for (int k = 0; k <= kMaxFixedScale; ++k) {
+        const double scaled = a * kFixedDoublePowers[k];
+        if (!(scaled < double(kFixedExactLimit))) // also NaN and infinities
+            return false;
+        const double m = std::nearbyint(scaled);
+        if (m / kFixedDoublePowers[k] == a) {
+            *units = v < 0 ? -qint64(m) : qint64(m);
+            *scale = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A NUMBER value as a short decimal; false for anything else (text, blobs, long fractions).
+bool fixedArg(sqlite3_value *v, qint64 *units, int *scale)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        *units = sqlite3_value_int64(v);
+        *scale = 0;
+        return true;
+    case SQLITE_FLOAT:
+        return fixedPoint(sqlite3_value_double(v), units, scale);
+    default:
+        return false;
+    }
+}
+
+// A short decimal as a NUMBER result, as resultDecimal would give it: an integer when whole, else
+// the double nearest to it, which below 10^15 units reads back as exactly this decimal; false
+// when it is wider than that.
+bool resultFixed(sqlite3_context *c, qint64 units, int scale)
+{
+    const qint64 unit = kFixedPowers[scale];
+    if (units % unit == 0) {
+        sqlite3_result_int64(c, units / unit);
+        return true;
+    }
+    if (units <= -kFixedExactLimit || units >= kFixedExactLimit)
+        return false;
+    sqlite3_result_double(c, double(units) / kFixedDoublePowers[scale]);
+    return true;
+}
+
+enum class FixedOp { Add, Subtract, Multiply };
+
+// x op y on two short decimals without decimal arithmetic; false when either is none or the
+// result does not fit.
+bool fixedArithmetic(sqlite3_context *c, sqlite3_value *x, sqlite3_value *y, FixedOp op)
+{
+    qint64 a = 0, b = 0, r = 0;
+    int sa = 0, sb = 0;
+    if (!fixedArg(x, &a, &sa) || !fixedArg(y, &b, &sb))
+        return false;
+    if (op == FixedOp::Multiply)
+        return !__builtin_mul_overflow(a, b, &r) && resultFixed(c, r, sa + sb);
+    const int s = std::max(sa, sb);
+    if (__builtin_mul_overflow(a, kFixedPowers[s - sa], &a) ||
+        __builtin_mul_overflow(b, kFixedPowers[s - sb], &b))
+        return false;
+    if (op == FixedOp::Add ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))
+        return false;
+    return resultFixed(c, r, s);
+}
+
+// ROUND (half away from zero) or TRUNC of a short decimal to places decimals (0 to 12); false
+// when the value is no short decimal.
+bool fixedRounding(sqlite3_context *c, sqlite3_value *v, int places, bool round)
+{
+    qint64 m = 0;
+    int s = 0;
+    if (!fixedArg(v, &m, &s))
+        return false;
+    if (s <= places)
+        return resultFixed(c, m, s);
+    const qint64 d = kFixedPowers[s - places];
+    qint64 q = m / d;
+    const qint64 r = m % d;
+    if (round && (r < 0 ? -r : r) * 2 >= d)
+        q += m < 0 ? -1 : 1;
+    return resultFixed(c, q, places);
+}
+
 // Arithmetic on NUMBER: whole numbers stay in 64 bits while they fit, everything else is
-// computed in decimal.
+// computed in decimal; short decimals (money) added, subtracted and multiplied as 64-bit counts
+// of their smallest unit (fixed, when given).
 template <typename IntOp, typename DecOp>
-void arithmetic(sqlite3_context *c, sqlite3_value **argv, IntOp intOp, DecOp decOp)
+void arithmetic(sqlite3_context *c, sqlite3_value **argv, IntOp intOp, DecOp decOp,
+                std::optional<FixedOp> fixed = std::nullopt)
 {
     guarded(c, [&] {
         if (isNull(argv[0]) || isNull(argv[1])) {
@@ -405,6 +505,8 @@ void arithmetic(sqlite3_context *c, sqlite3_value **argv, IntOp intOp, DecOp dec
                 return;
             }
         }
+        if (fixed && fixedArithmetic(c, argv[0], argv[1], *fixed))
+            return;
         resultDecimal(c, decOp(*decimal(c, argv[0]), *decimal(c, argv[1])));
     });
 }
@@ -413,21 +515,21 @@ ORA_FN(fnAdd)
 {
     arithmetic(
         c, argv, [](long long a, long long b, long long *r) { return !__builtin_add_overflow(a, b, r); },
-        [](const Decimal &a, const Decimal &b) { return a + b; });
+        [](const Decimal &a, const Decimal &b) { return a + b; }, FixedOp::Add);
 }
 
 ORA_FN(fnSub)
 {
     arithmetic(
         c, argv, [](long long a, long long b, long long *r) { return !__builtin_sub_overflow(a, b, r); },
-        [](const Decimal &a, const Decimal &b) { return a - b; });
+        [](const Decimal &a, const Decimal &b) { return a - b; }, FixedOp::Subtract);
 }
 
 ORA_FN(fnMul)
 {
     arithmetic(
         c, argv, [](long long a, long long b, long long *r) { return !__builtin_mul_overflow(a, b, r); },
-        [](const Decimal &a, const Decimal &b) { return a * b; });
+        [](const Decimal &a, const Decimal &b) { return a * b; }, FixedOp::Multiply);
 }
 
 ORA_FN(fnDiv)
@@ -552,6 +654,11 @@ int places(sqlite3_context *c, sqlite3_value *v)
 ORA_FN(fnTrunc)
 {
     guarded(c, [&] {
+        if (argc == 1 || sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const qint64 to = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+            if (to >= 0 && to <= 12 && fixedRounding(c, argv[0], int(to), false))
+                return;
+        }
         const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(c);
@@ -585,6 +692,11 @@ ORA_FN(fnTruncDiv)
 ORA_FN(fnRound)
 {
     guarded(c, [&] {
+        if (argc == 1 || sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const qint64 to = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+            if (to >= 0 && to <= 12 && fixedRounding(c, argv[0], int(to), true))
+                return;
+        }
         const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(c);
@@ -1382,30 +1494,6 @@ ORA_FN(fnLike)
 // While every value is a whole number or a short decimal (money), the total is a 64-bit count
 // of units of 10^-scale and no decimal arithmetic runs; the first value that is neither, or a
 // total that would overflow, moves it to a decimal.
-constexpr int kMaxFixedScale = 6;
-constexpr qint64 kFixedPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-constexpr double kFixedDoublePowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-// Below this many units a total is read back exactly from the double nearest to it.
-constexpr qint64 kFixedExactLimit = 1000000000000000LL;
-
-// v as units of 10^-scale for the fewest decimals (at most kMaxFixedScale) that give it exactly.
-bool fixedPoint(double v, qint64 *units, int *scale)
-{
-    const double a = std::fabs(v);
-    for (int k = 0; k <= kMaxFixedScale; ++k) {
-        const double scaled = a * kFixedDoublePowers[k];
-        if (!(scaled < double(kFixedExactLimit))) // also NaN and infinities
-            return false;
-        const double m = std::nearbyint(scaled);
-        if (m / kFixedDoublePowers[k] == a) {
-            *units = v < 0 ? -qint64(m) : qint64(m);
-            *scale = k;
-            return true;
-        }
-    }
-    return false;
-}
-
 struct DecimalSum
 {
     unsigned char totalBytes[16];

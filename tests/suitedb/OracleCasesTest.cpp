@@ -72,6 +72,23 @@ const OracleCase kCases[] = {
      "-0.5 from dual) order by i",
      {},
      ".1;.3;.5;-.2"},
+    {"money_arithmetic_is_decimal",
+     nullptr,
+     "select to_char(19.99 * 3), to_char(0.1 * 3), to_char(1234.56 - 0.07 + 0.005), to_char(-2.5 * 0.2), "
+     "to_char(123456789012.34 * 100), to_char(0.000001 * 0.000001) from dual",
+     {},
+     "59.97|.3|1234.495|-.5|12345678901234|.000000000001"},
+    {"money_arithmetic_beyond_fifteen_digits",
+     nullptr,
+     "select to_char(9999999999999.99 * 1000), to_char(999999999999999 + 0.5) from dual",
+     {},
+     "9999999999999990|999999999999999.5"},
+    {"round_and_trunc_of_decimals",
+     nullptr,
+     "select round(2.675, 2), round(-2.5), round(2.5), round(-0.125, 2), trunc(-2.57, 1), trunc(7.999, 2), "
+     "round(1.5, 4294967298), round(1234.5, -2), round(3, 1) from dual",
+     {},
+     "2.68|-3|3|-0.13|-2.5|7.99|1.5|1200|3"},
     {"trunc_of_a_quotient",
      nullptr,
      "select trunc(7 / 2), trunc(-7 / 2), trunc(7.5 / 2), to_char(trunc(100000000000000000000 / 3)), "
