@@ -447,6 +447,16 @@ bool resultFixed(sqlite3_context *c, qint64 units, int scale)
     return true;
 }
 
+// a ± b of two short decimals at the finer of their scales; false when it does not fit.
+bool fixedSum(qint64 a, int sa, qint64 b, int sb, bool subtract, qint64 *r, int *s)
+{
+    *s = std::max(sa, sb);
+    if (__builtin_mul_overflow(a, kFixedPowers[*s - sa], &a) ||
+        __builtin_mul_overflow(b, kFixedPowers[*s - sb], &b))
+        return false;
+    return !(subtract ? __builtin_sub_overflow(a, b, r) : __builtin_add_overflow(a, b, r));
+}
+
 enum class FixedOp { Add, Subtract, Multiply };
 
 // x op y on two short decimals without decimal arithmetic; false when either is none or the
@@ -459,13 +469,8 @@ bool fixedArithmetic(sqlite3_context *c, sqlite3_value *x, sqlite3_value *y, Fix
         return false;
     if (op == FixedOp::Multiply)
         return !__builtin_mul_overflow(a, b, &r) && resultFixed(c, r, sa + sb);
-    const int s = std::max(sa, sb);
-    if (__builtin_mul_overflow(a, kFixedPowers[s - sa], &a) ||
-        __builtin_mul_overflow(b, kFixedPowers[s - sb], &b))
-        return false;
-    if (op == FixedOp::Add ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))
-        return false;
-    return resultFixed(c, r, s);
+    int s = 0;
+    return fixedSum(a, sa, b, sb, op == FixedOp::Subtract, &r, &s) && resultFixed(c, r, s);
 }
 
 // ROUND (half away from zero) or TRUNC of a short decimal to places decimals (0 to 12); false
@@ -1515,24 +1520,15 @@ struct DecimalSum
         const Decimal v = d;
         std::memcpy(totalBytes, &v, sizeof totalBytes);
     }
-    // Adds units of 10^-scale to the fixed total; false when it no longer fits.
+    // Adds units of 10^-scale to the fixed total; false (the total unchanged) when it no longer fits.
     bool addFixed(qint64 units, int scale, bool inverse)
     {
-        if (scale > fixedScale) {
-            qint64 widened = 0;
-            if (__builtin_mul_overflow(fixedTotal, kFixedPowers[scale - fixedScale], &widened))
-                return false;
-            fixedTotal = widened;
-            fixedScale = scale;
-        } else if (scale < fixedScale &&
-                   __builtin_mul_overflow(units, kFixedPowers[fixedScale - scale], &units)) {
+        qint64 total = 0;
+        int totalScale = 0;
+        if (!fixedSum(fixedTotal, fixedScale, units, scale, inverse, &total, &totalScale))
             return false;
-        }
-        qint64 r = 0;
-        if (inverse ? __builtin_sub_overflow(fixedTotal, units, &r)
-                    : __builtin_add_overflow(fixedTotal, units, &r))
-            return false;
-        fixedTotal = r;
+        fixedTotal = total;
+        fixedScale = totalScale;
         return true;
     }
 };
@@ -1555,12 +1551,7 @@ void sumAdd(sqlite3_context *c, sqlite3_value *v, bool inverse)
     if (acc->fixed) {
         qint64 units = 0;
         int scale = 0;
-        const int type = sqlite3_value_type(v);
-        const bool known = type == SQLITE_INTEGER
-                               ? (units = sqlite3_value_int64(v), true)
-                               : type == SQLITE_FLOAT && fixedPoint(sqlite3_value_double(v), &units, &scale);
-        // A failed addition may have widened the total's scale, which keeps its value.
-        if (known && acc->addFixed(units, scale, inverse))
+        if (fixedArg(v, &units, &scale) && acc->addFixed(units, scale, inverse))
             return;
     }
     try {
@@ -1589,18 +1580,8 @@ void sumResult(sqlite3_context *c)
         sqlite3_result_null(c);
         return;
     }
-    if (acc->fixed) {
-        const qint64 unit = kFixedPowers[acc->fixedScale];
-        if (acc->fixedTotal % unit == 0) {
-            sqlite3_result_int64(c, acc->fixedTotal / unit);
-            return;
-        }
-        // Fifteen digits or fewer: the nearest double reads back as exactly this decimal.
-        if (acc->fixedTotal > -kFixedExactLimit && acc->fixedTotal < kFixedExactLimit) {
-            sqlite3_result_double(c, double(acc->fixedTotal) / kFixedDoublePowers[acc->fixedScale]);
-            return;
-        }
-    }
+    if (acc->fixed && resultFixed(c, acc->fixedTotal, acc->fixedScale))
+        return;
     guarded(c, [&] { resultDecimal(c, acc->total()); });
 }
 

@@ -564,7 +564,7 @@ int SqliteWriter::fixedCharLength(const Source &s, const QString &col)
     static const QRegularExpression fixed(QStringLiteral("^N?CHAR\\s*\\(\\s*(\\d+)"));
     for (int i = 0; i < s.columns.size() && i < s.declared.size(); ++i)
         if (s.columns[i].name == col)
-            return fixed.match(s.declared[i]).hasMatch() ? fixed.match(s.declared[i]).captured(1).toInt() : 0;
+            return fixed.match(s.declared[i]).captured(1).toInt(); // no match: "" reads as 0
     return 0;
 }
 
