@@ -48,10 +48,12 @@ struct Painter
         return ctx.metrics(s).horizontalAdvance(text) * kMmPerRefUnit;
     }
     double height(const DrawStyle &s) const { return ctx.metrics(s).height() * kMmPerRefUnit; }
-    void text(const DrawStyle &s, const QString &t, double x, double y, double w, double h)
+    // One drawing item at (x, y) relative to the element.
+    void add(DrawItem::Kind kind, const DrawStyle &s, double x, double y, double w, double h,
+             const QString &t = QString())
     {
         DrawItem it;
-        it.kind = DrawItem::Text;
+        it.kind = kind;
         it.style = quint16(ctx.style(s));
         it.x = float(x0 + x);
         it.y = float(y0 + y);
@@ -60,19 +62,16 @@ struct Painter
         it.text = t;
         ctx.out->items.append(std::move(it));
     }
+    void text(const DrawStyle &s, const QString &t, double x, double y, double w, double h)
+    {
+        add(DrawItem::Text, s, x, y, w, h, t);
+    }
     void line(double x1, double y1, double x2, double y2, const QColor &colour, double points)
     {
         DrawStyle s;
         s.color = colour;
         s.penWidth = float(points);
-        DrawItem it;
-        it.kind = DrawItem::Line;
-        it.style = quint16(ctx.style(s));
-        it.x = float(x0 + x1);
-        it.y = float(y0 + y1);
-        it.w = float(x2 - x1);
-        it.h = float(y2 - y1);
-        ctx.out->items.append(std::move(it));
+        add(DrawItem::Line, s, x1, y1, x2 - x1, y2 - y1);
     }
     void box(double x, double y, double w, double h, const QColor &fill)
     {
@@ -84,14 +83,7 @@ struct Painter
         s.color = fill;
         s.fill = fill;
         s.penWidth = 0;
-        DrawItem it;
-        it.kind = DrawItem::Rect;
-        it.style = quint16(ctx.style(s));
-        it.x = float(x0 + x);
-        it.y = float(y0 + y);
-        it.w = float(w);
-        it.h = float(h);
-        ctx.out->items.append(std::move(it));
+        add(DrawItem::Rect, s, x, y, w, h);
     }
 };
 
