@@ -92,9 +92,9 @@ public:
 private:
     void refreshIfChanged()
     {
-        if (m_ctx && m_checked && m_ctx->statementSerial == m_checkedSerial)
+        // Statements are counted from 1: a serial of 0 means not checked yet.
+        if (m_ctx && m_checkedSerial != 0 && m_ctx->statementSerial == m_checkedSerial)
             return;
-        m_checked = true;
         m_checkedSerial = m_ctx ? m_ctx->statementSerial : 0;
         const QString token = m_changes.current();
         if (token != m_token) {
@@ -176,8 +176,7 @@ private:
 
     ::sqlite3 *m_db;
     const SessionContext *m_ctx;
-    bool m_checked = false;
-    quint64 m_checkedSerial = 0;
+    quint64 m_checkedSerial = 0; // the statement whose first call checked the data's version
     sqlite3_stmt *m_opening = nullptr;
     sqlite3_stmt *m_lines = nullptr;
     sqlite3_stmt *m_index = nullptr;
