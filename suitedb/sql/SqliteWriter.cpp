@@ -174,10 +174,15 @@ QString SqliteWriter::marked(const QString &body, bool reusable)
 
 // Whether a query's own level (not its inline views or subqueries) groups its rows: GROUP BY or
 // SELECT DISTINCT in any of its SELECTs.
+bool SqliteWriter::groupsOwnLevel(const SelectCore &c)
+{
+    return !c.nested && (c.distinct || !c.groupBy.empty());
+}
+
 bool SqliteWriter::groupsOwnLevel(const Select &s)
 {
     for (const auto &c : s.cores)
-        if (!c.nested && (c.distinct || !c.groupBy.empty()))
+        if (groupsOwnLevel(c))
             return true;
     return false;
 }

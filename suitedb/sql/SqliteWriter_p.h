@@ -82,6 +82,7 @@ private:
     // Statements and their subqueries (SqliteWriter.cpp).
     QString marked(const QString &body, bool reusable);
     static bool groupsOwnLevel(const Select &s);
+    static bool groupsOwnLevel(const SelectCore &c);
     void noteStoredCall(const FunctionInfo &fi);
     void finish(Translation &t) const;
     QString hoist(const Select &sub, QList<Column> *cols);

@@ -257,8 +257,8 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                     m_limitOrder = nullptr;
                     const int reads = m_volatileReads;
                     const QString body = core(c, &scope, &cols, &coreScope);
-                    probes << QStringLiteral("EXISTS ") + marked(body, (c.distinct || !c.groupBy.empty()) &&
-                                                                           reads == m_volatileReads);
+                    probes << QStringLiteral("EXISTS ") +
+                                  marked(body, groupsOwnLevel(c) && reads == m_volatileReads);
                 }
                 return {QLatin1Char('(') + probes.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
                         ColumnType::Number};
