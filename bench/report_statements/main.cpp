@@ -9,6 +9,7 @@
 // scale, which stays flat when a call is a search rather than a scan of the account's history.
 //
 // Usage: bench_report_statements [--scales small,medium,large] [--months 1,3,6,12] [--seed N]
+//                                [--repeats N]
 //        bench_report_statements --statement Q_Relatorio|Q_Saldo|Q_SaldoFinal
 //        (prints the statement's text, e.g. for "suitedb query")
 
@@ -27,7 +28,8 @@
 
 namespace {
 
-// Runs per case; the baseline keeps its fastest run, the report its median one.
+// Runs per case unless --repeats says otherwise; the baseline keeps its fastest run, the report
+// its median one.
 constexpr int kRepeats = 3;
 
 const char kBaseline[] = R"SQL(
@@ -132,6 +134,7 @@ int main(int argc, char **argv)
     QStringList scales{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
     QList<int> months{1, 3, 6, 12};
     quint32 seed = 42;
+    int repeats = kRepeats;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--statement")) {
@@ -153,6 +156,8 @@ int main(int argc, char **argv)
             months = intList(args[i + 1]);
         else if (args[i] == QLatin1String("--seed"))
             seed = args[i + 1].toUInt();
+        else if (args[i] == QLatin1String("--repeats"))
+            repeats = std::max(1, args[i + 1].toInt());
     }
 
     const QDate start(2025, 7, 1);
@@ -174,12 +179,12 @@ int main(int argc, char **argv)
             const reports::ReportParameters p{start, end, end, 0, 0, QStringLiteral("0")};
             int days = 0;
             double base = baselineMs(raw, start, end, &days);
-            for (int k = 1; k < kRepeats; ++k)
+            for (int k = 1; k < repeats; ++k)
                 base = std::min(base, baselineMs(raw, start, end, &days));
             // Each run logs in afresh, so that no statement, translation or reused subquery of
             // an earlier run helps; the median of the runs is reported.
             std::vector<Run> runs;
-            for (int k = 0; k < kRepeats; ++k) {
+            for (int k = 0; k < repeats; ++k) {
                 auto fresh = suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
                                                      db->setting(QStringLiteral("admin_password")));
                 runs.push_back(reportRunMs(*fresh, p));
