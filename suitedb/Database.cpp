@@ -3,6 +3,7 @@
 #include "suitedb/Error.h"
 #include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/TableCache_p.h"
 #include "suitedb/Values_p.h"
 
 #include <QAtomicInteger>
@@ -102,6 +103,7 @@ struct Database::Private
     // Why the settings file cannot be used ("settings file X is missing"); empty when it can.
     QString settingsProblem;
     qint64 clockOffset = 0;
+    mutable TableCache tables;
 };
 
 namespace {
@@ -538,6 +540,11 @@ qint64 Database::clockOffsetSeconds() const
 void Database::setClockOffsetSeconds(qint64 seconds)
 {
     d->clockOffset = seconds;
+}
+
+TableCache &Database::tableCache() const
+{
+    return d->tables;
 }
 
 QDateTime Database::serverNow() const

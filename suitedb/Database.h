@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace suitedb {
 
+class TableCache;
+
 /// A suite database. Sessions (see Session) connect to it; the schemas zelto, zelto_fis,
 /// zelto_fin, zelto_ger and zelto_mat are attached to every session under those names.
 class Database : public std::enable_shared_from_this<Database>
@@ -90,6 +92,8 @@ public:
 
 private:
     Database();
+    /// For Session: the table descriptions its sessions share.
+    TableCache &tableCache() const;
     struct Private;
     std::unique_ptr<Private> d;
     friend class Session;

@@ -181,7 +181,7 @@ ORA_FN(fnToDate)
         }
         if (argc > 1 && !isNull(argv[1])) {
             // An explicit format reads as Oracle reads it, with Oracle's error for each fault.
-            const QDate today = dateTimeFromDays(context(c)->statementNow).date();
+            const QDate today = dateTimeFromDays(context(c)->statementNow()).date();
             sqlite3_result_double(
                 c, readDate(text(argv[0]), text(argv[1]), today.isValid() ? today : QDate::currentDate()));
             return;
@@ -1422,7 +1422,7 @@ ORA_FN(fnTranslate)
 
 ORA_FN(fnSysdate)
 {
-    sqlite3_result_double(c, context(c)->statementNow);
+    sqlite3_result_double(c, context(c)->statementNow());
 }
 ORA_FN(fnUser)
 {

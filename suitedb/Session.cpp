@@ -4,6 +4,7 @@
 #include "suitedb/Session_p.h"
 #include "suitedb/StatementWatch.h"
 #include "suitedb/SubqueryCache.h"
+#include "suitedb/TableCache_p.h"
 #include "suitedb/Values_p.h"
 #include "suitedb/sql/Lexer.h"
 #include "suitedb/sql/Parser.h"
@@ -34,6 +35,8 @@ public:
     sqlite3 *db = nullptr;
     QSet<QString> temporary; // "SCHEMA.TABLE" served from temp
     mutable QHash<QString, sql::TableInfo> cache;
+    TableCache *shared = nullptr; // the database's, for the schemas' own tables
+    QString schemaState;          // the schemas' versions the session last saw
 
     bool table(const QStringList &parts, sql::TableInfo *out) const override
     {
@@ -65,6 +68,16 @@ public:
             *out = *it;
             return true;
         }
+        // Shared only under a known state of the schemas (a translation outside execute() has
+        // none) and never for the session's own temp objects.
+        const bool sharable = shared && !schemaState.isEmpty() && schema != QLatin1String("temp");
+        if (sharable) {
+            if (auto known = shared->find(schemaState, key)) {
+                *out = *known;
+                cache.insert(key, *known);
+                return true;
+            }
+        }
         const auto exists = queryRaw(
             db,
             QStringLiteral(
@@ -85,6 +98,8 @@ public:
             info.declared.append(c[2].toString().toUpper());
         }
         cache.insert(key, info);
+        if (sharable)
+            shared->insert(schemaState, key, info);
         *out = info;
         return true;
     }
@@ -251,6 +266,7 @@ struct Session::Private
             schemaState = state;
             dropStatementCache();
             catalogue.cache.clear();
+            catalogue.schemaState = state;
         }
     }
 
@@ -511,7 +527,6 @@ struct Session::Private
 
     Result statement(const sql::Statement &st, std::shared_ptr<const sql::Translation> pre = {})
     {
-        ctx.statementNow = daysFromDateTime(database->serverNow());
         ++ctx.statementSerial;
         switch (st.kind) {
         case sql::Statement::Query: {
@@ -573,6 +588,15 @@ struct Session::Private
     }
 };
 
+double SessionContext::statementNow()
+{
+    if (nowSerial != statementSerial) {
+        nowDays = daysFromDateTime(database->serverNow());
+        nowSerial = statementSerial;
+    }
+    return nowDays;
+}
+
 Session::Session() : d(std::make_unique<Private>()) {}
 
 Session::~Session()
@@ -614,6 +638,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     }
     d.ctx.connection = h;
     d.catalogue.db = h;
+    d.catalogue.shared = &db->tableCache();
     d.subqueries = std::make_unique<SubqueryCache>(h);
     sqlite3_busy_timeout(h, 10000);
     // Sorts, materialized views, automatic indexes, the session's temporary tables and its

@@ -24,10 +24,18 @@ struct SessionContext
     qint64 company = 0;
     bool roleEnabled = false;
     NlsSettings nls;
-    double statementNow = 0; // SYSDATE of the running statement, in days
     // Counts the statements begun; what SQL functions load from the data is checked against
     // the data's version once per statement, not on every call.
     quint64 statementSerial = 0;
+
+    /// SYSDATE of the running statement, in days. The clock is read on the first use in a
+    /// statement (most statements never ask, and reading the local time costs a time-zone
+    /// lookup); later uses in the same statement get the same value.
+    double statementNow();
+
+private:
+    double nowDays = 0;
+    quint64 nowSerial = 0; // the statement nowDays belongs to
 };
 
 /// A stored procedure: called from anonymous blocks with its evaluated arguments.
