@@ -423,11 +423,15 @@ TEST_F(FrontEnd, StatementCacheFollowsBoundTypesAndSchemaChanges)
     // Text bound where a number was bound before: another translation (converted to a number).
     EXPECT_EQ(render(s->execute(sql, {{"a", QStringLiteral("2")}})).toStdString(), "2|Y|300");
     EXPECT_EQ(s->translationCount(), once + 1);
-    // A column added by another connection shows in the next run of the same text.
+    // Another session describes the table from what the database's sessions share.
+    auto other = adminSession(db);
+    EXPECT_EQ(columnNames(other->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V");
+    // A column added by another connection shows in the next run of the same text, in both.
     db->executeRaw(QStringLiteral("ALTER TABLE zelto_fin.t_b ADD COLUMN obs VARCHAR2(10)"));
     const Result r = s->execute(sql, {{"a", 2}});
     EXPECT_EQ(columnNames(r).toStdString(), "A_ID,KIND,V,OBS");
     EXPECT_EQ(s->translationCount(), once + 2);
+    EXPECT_EQ(columnNames(other->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V,OBS");
 }
 
 } // namespace
