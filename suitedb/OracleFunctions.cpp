@@ -1142,63 +1142,77 @@ std::optional<double> dayArg(sqlite3_value *v)
     return checkedDay(sqlite3_value_double(v));
 }
 
-Decimal secondsOf(double days)
-{
-    return Decimal::fromInt(std::llround(days * 86400.0));
-}
-
 constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
 constexpr qint64 kLastSecond = qint64(2958466) * 86400 - 1;
+
+[[noreturn]] void yearOutOfRange()
+{
+    throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+}
+
+void checkSeconds(qint64 s)
+{
+    if (s < kFirstSecond || s > kLastSecond)
+        yearOutOfRange();
+}
 
 // A DATE result from whole seconds since the epoch; ORA-01841 outside the years 1 to 9999.
 void resultSeconds(sqlite3_context *c, qint64 s)
 {
-    if (s < kFirstSecond || s > kLastSecond)
-        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    checkSeconds(s);
     if (s % 86400 == 0)
         sqlite3_result_int64(c, s / 86400);
     else
         sqlite3_result_double(c, double(s) / 86400.0);
 }
 
-void resultSeconds(sqlite3_context *c, const Decimal &secs)
-{
-    static const Decimal first = Decimal::fromInt(kFirstSecond), last = Decimal::fromInt(kLastSecond);
-    if (secs < first || last < secs)
-        throw Error(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
-    resultSeconds(c, *secs.toInt64());
-}
-
-void dateShift(sqlite3_context *c, sqlite3_value **argv, bool subtract)
+// date + n (or - n) for each n of argv[1..argc-1] in turn, each step as Oracle takes it: to the
+// nearest second, and in the years 1 to 9999. NULL when the date or any n is NULL.
+void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract)
 {
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
-        if (d && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-            // Whole days, the common case: no rounding to do.
-            const qint64 days = sqlite3_value_int64(argv[1]);
-            if (days > -10000000 && days < 10000000) {
-                resultSeconds(c, std::llround(*d * 86400.0) + (subtract ? -days : days) * 86400);
-                return;
+        std::optional<qint64> secs;
+        if (d)
+            secs = std::llround(*d * 86400.0);
+        for (int i = 1; i < argc; ++i) {
+            if (secs && sqlite3_value_type(argv[i]) == SQLITE_INTEGER) {
+                // Whole days, the common case: no rounding to do.
+                const qint64 days = sqlite3_value_int64(argv[i]);
+                if (days > -10000000 && days < 10000000) {
+                    *secs += (subtract ? -days : days) * 86400;
+                    checkSeconds(*secs);
+                    continue;
+                }
             }
+            const auto n = decimal(c, argv[i]);
+            if (!secs || !n) {
+                secs.reset();
+                continue;
+            }
+            // A date keeps whole seconds: the number of days is taken to the nearest second.
+            const Decimal shift = (*n * Decimal::fromInt(86400)).rounded(0);
+            const Decimal moved = subtract ? Decimal::fromInt(*secs) - shift : Decimal::fromInt(*secs) + shift;
+            static const Decimal first = Decimal::fromInt(kFirstSecond), last = Decimal::fromInt(kLastSecond);
+            if (moved < first || last < moved)
+                yearOutOfRange();
+            secs = *moved.toInt64();
         }
-        const auto n = decimal(c, argv[1]);
-        if (!d || !n) {
+        if (!secs) {
             sqlite3_result_null(c);
             return;
         }
-        // A date keeps whole seconds: the number of days is taken to the nearest second.
-        const Decimal shift = (*n * Decimal::fromInt(86400)).rounded(0);
-        resultSeconds(c, subtract ? secondsOf(*d) - shift : secondsOf(*d) + shift);
+        resultSeconds(c, *secs);
     });
 }
 
 ORA_FN(fnDateAdd)
 {
-    dateShift(c, argv, false);
+    dateShift(c, argc, argv, false);
 }
 ORA_FN(fnDateSub)
 {
-    dateShift(c, argv, true);
+    dateShift(c, argc, argv, true);
 }
 
 ORA_FN(fnDateDiff)
@@ -1660,7 +1674,7 @@ void registerOracleFunctions(sqlite3 *db, SessionContext *ctx)
         {"ORA_NUM", 1, fnNumberLiteral, true},
         {"ORA_ABS", 1, fnAbs, true},
         {"ORA_SIGN", 1, fnSign, true},
-        {"ORA_DATE_ADD", 2, fnDateAdd, true},
+        {"ORA_DATE_ADD", -1, fnDateAdd, true}, // the date, then one or more numbers of days
         {"ORA_DATE_SUB", 2, fnDateSub, true},
         {"ORA_DATE_DIFF", 2, fnDateDiff, true},
         {"ORA_FIT_NUMBER", 4, fnFitNumber, true},

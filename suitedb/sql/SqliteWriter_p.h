@@ -41,6 +41,9 @@ struct Typed
     // trailing blanks ignored; a CHAR column and any other text compare as they are.
     int blankPadded = 0;
     QString literal; // a text literal's value
+    // When sql is one ORA_DATE_ADD call: its number of arguments, so that "+ n" after it adds an
+    // argument instead of nesting another call (date + a + b is one call). 0 otherwise.
+    int dateAddArguments = 0;
 };
 
 class SqliteWriter

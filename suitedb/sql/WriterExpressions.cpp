@@ -427,16 +427,31 @@ Typed SqliteWriter::binary(const Expr &e, Scope &scope)
                         QLatin1Char(')'),
                     ColumnType::Number, true};
         }
-        if (a.type == ColumnType::Date)
-            return {(plus ? QStringLiteral("ORA_DATE_ADD(") : QStringLiteral("ORA_DATE_SUB(")) + a.sql +
-                        QStringLiteral(", ") + numeric(b).sql + QLatin1Char(')'),
-                    ColumnType::Date};
+        // Date arithmetic: ORA_DATE_ADD(d, a, b, ...) moves d by a, then by b, and so on, each
+        // step as Oracle takes it (to the second, in range), so "d + a + b" is one call.
+        constexpr int kDateAddArguments = 16;
+        if (a.type == ColumnType::Date && plus && a.dateAddArguments > 0 &&
+            a.dateAddArguments < kDateAddArguments) {
+            Typed out{a.sql.left(a.sql.size() - 1) + QStringLiteral(", ") + numeric(b).sql + QLatin1Char(')'),
+                      ColumnType::Date};
+            out.dateAddArguments = a.dateAddArguments + 1;
+            return out;
+        }
+        if (a.type == ColumnType::Date) {
+            Typed out{(plus ? QStringLiteral("ORA_DATE_ADD(") : QStringLiteral("ORA_DATE_SUB(")) + a.sql +
+                          QStringLiteral(", ") + numeric(b).sql + QLatin1Char(')'),
+                      ColumnType::Date};
+            out.dateAddArguments = plus ? 2 : 0;
+            return out;
+        }
         if (b.type == ColumnType::Date) {
             if (!plus)
                 fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"), e.pos);
-            return {QStringLiteral("ORA_DATE_ADD(") + b.sql + QStringLiteral(", ") + numeric(a).sql +
-                        QLatin1Char(')'),
-                    ColumnType::Date};
+            Typed out{QStringLiteral("ORA_DATE_ADD(") + b.sql + QStringLiteral(", ") + numeric(a).sql +
+                          QLatin1Char(')'),
+                      ColumnType::Date};
+            out.dateAddArguments = 2;
+            return out;
         }
         return arithmetic(plus ? "ORA_ADD" : "ORA_SUB", a, b);
     }

@@ -271,6 +271,14 @@ const OracleCase kCases[] = {
      "select date '2024-01-31' + 1/3, date '2024-03-01' - date '2024-02-28' from dual",
      {},
      "2024-01-31 08:00:00|2"},
+    // date + a + b moves the date by a, then by b: each step keeps whole seconds and stays in range.
+    {"date_plus_terms_in_turn",
+     nullptr,
+     "select to_char(date '2024-01-01' + 1/3/86400 + 1/3/86400 + 1/3/86400, 'HH24:MI:SS'), "
+     "date '2024-01-01' + 0.5 + 0.25 + 1, date '2024-01-01' + 1 + to_number(null) from dual",
+     {},
+     "00:00:00|2024-01-02 18:00:00|<null>"},
+    {"date_plus_out_of_range_then_back", nullptr, "select date '9999-12-31' + 1 + (-1) from dual", {}, nullptr, 1841},
     {"date_difference_in_hours",
      nullptr,
      "select (to_date('2024-01-01 18:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01') * 24 from dual",
