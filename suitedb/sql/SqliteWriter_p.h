@@ -80,6 +80,19 @@ private:
     std::vector<bool> m_marks; // by id: may the subquery be reused
     int m_volatileReads = 0;   // calls written so far that read the clock or package state
 
+    // Which select-list items of an inline view its reader uses; the others are written as NULL
+    // (still translated, for their errors and types), so that SQLite does not compute them for
+    // every row. names (for the first SELECT of the view) is the set of column names the
+    // enclosing level mentions; kept records the decision by position for the other branches.
+    struct ColumnUse
+    {
+        const QSet<QString> *names = nullptr;
+        std::vector<bool> kept;
+    };
+    ColumnUse *m_viewColumnUse = nullptr;      // for the next select(): the inline view's
+    ColumnUse *m_coreColumnUse = nullptr;      // for the next core(): its branch's
+    const QSet<QString> *m_levelOrderNames = nullptr; // for the next core(): names in its ORDER BY
+
     [[noreturn]] void fail(int code, const QString &what, int pos) const;
 
     // Statements and their subqueries (SqliteWriter.cpp).
@@ -109,6 +122,9 @@ private:
     QString groupKey(const Expr &e, const Scope &scope) const;
     void checkGrouped(const Expr &e, const Scope &scope, const QSet<QString> &grouped, bool hasGroupBy) const;
     QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);
+    static void mentionedNames(const Expr &e, QSet<QString> &out);
+    static void mentionedNames(const Select &s, QSet<QString> &out);
+    static bool mayDropColumns(const Select &s);
     static bool rownumLimit(const Expr &e, qint64 *limit);
     static bool mayHoldWideNumbers(const Source &s, const QString &col);
     static int fixedCharLength(const Source &s, const QString &col);

@@ -13,6 +13,8 @@ namespace suitedb::sql::writer {
 
 QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outCols)
 {
+    ColumnUse *use = m_viewColumnUse; // for this level's select lists, not its WITH or subqueries
+    m_viewColumnUse = nullptr;
     Scope withScope;
     withScope.parent = parent;
     Scope *outer = parent;
@@ -41,6 +43,9 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         }
         sql = QStringLiteral("WITH RECURSIVE ") + parts.join(QStringLiteral(", ")) + QLatin1Char(' ');
     }
+    QSet<QString> orderNames;
+    for (const auto &o : s.orderBy)
+        mentionedNames(*o.expr, orderNames);
     QList<Column> firstCols;
     Scope lastCoreScope;
     for (size_t i = 0; i < s.cores.size(); ++i) {
@@ -53,7 +58,11 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         m_rownumAllowed = s.cores.size() == 1;
         m_limitOrder = s.cores.size() == 1 && !s.orderBy.empty() ? &s.orderBy : nullptr;
         m_limitOrdered = false;
+        m_coreColumnUse = use;
+        m_levelOrderNames = &orderNames;
         sql += core(s.cores[i], outer, &cols, &coreScope);
+        if (use)
+            use->names = nullptr; // later branches keep what the first one kept
         if (i == 0) {
             firstCols = cols;
         } else if (cols.size() != firstCols.size()) {
@@ -265,11 +274,79 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
         checkGrouped(*a, scope, grouped, hasGroupBy);
 }
 
+// The last part of every column name an expression mentions, its subqueries included.
+void SqliteWriter::mentionedNames(const Expr &e, QSet<QString> &out)
+{
+    if (e.kind == Expr::Column && !e.name.parts.isEmpty())
+        out.insert(e.name.parts.last());
+    for (const auto &a : e.args)
+        if (a)
+            mentionedNames(*a, out);
+    if (e.sub)
+        mentionedNames(*e.sub, out);
+    if (e.over) {
+        for (const auto &p : e.over->partitionBy)
+            mentionedNames(*p, out);
+        for (const auto &o : e.over->orderBy)
+            mentionedNames(*o.expr, out);
+    }
+}
+
+void SqliteWriter::mentionedNames(const Select &s, QSet<QString> &out)
+{
+    for (const auto &ct : s.with)
+        mentionedNames(*ct.select, out);
+    for (const auto &c : s.cores) {
+        if (c.nested)
+            mentionedNames(*c.nested, out);
+        for (const auto &it : c.items)
+            if (it.expr)
+                mentionedNames(*it.expr, out);
+        for (const auto &f : c.from) {
+            if (f.sub)
+                mentionedNames(*f.sub, out);
+            if (f.on)
+                mentionedNames(*f.on, out);
+        }
+        for (const Expr *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
+            if (e)
+                mentionedNames(*e, out);
+        for (const auto &g : c.groupBy)
+            mentionedNames(*g, out);
+    }
+    for (const auto &o : s.orderBy)
+        mentionedNames(*o.expr, out);
+}
+
+// Whether an inline view's unused columns may be left out: its rows must not depend on them
+// (no DISTINCT, no UNION, INTERSECT or MINUS, only UNION ALL), nor its order (no ORDER BY), and
+// its columns must be its own items (no star, no nested query, no CONNECT BY).
+bool SqliteWriter::mayDropColumns(const Select &s)
+{
+    if (!s.orderBy.empty())
+        return false;
+    for (const auto &op : s.setOps)
+        if (op != QLatin1String("UNION ALL"))
+            return false;
+    for (const auto &c : s.cores) {
+        if (c.distinct || c.nested || c.connectBy)
+            return false;
+        for (const auto &it : c.items)
+            if (it.star)
+                return false;
+    }
+    return true;
+}
+
 QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut)
 {
     const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
     const std::vector<OrderItem> *limitOrder = m_limitOrder;
     m_limitOrder = nullptr;
+    ColumnUse *use = m_coreColumnUse;
+    m_coreColumnUse = nullptr;
+    const QSet<QString> *orderNames = m_levelOrderNames;
+    m_levelOrderNames = nullptr;
     // Only this level's own select list may number its rows (see there); whatever encloses it
     // gets its setting back.
     struct RownumInSelect
@@ -294,11 +371,35 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     }
     Scope &scope = *scopeOut;
     scope.parent = outer;
+    // The columns of this level's inline views that nothing at this level mentions are not
+    // computed. Any name mentioned anywhere at this level (or in its subqueries) counts as used;
+    // a star, or a CONNECT BY over the view, keeps them all.
+    QSet<QString> mentioned;
+    bool dropColumns = !c.connectBy;
+    for (const auto &it : c.items)
+        dropColumns = dropColumns && !it.star;
+    if (dropColumns) {
+        for (const auto &it : c.items)
+            mentionedNames(*it.expr, mentioned);
+        for (const auto &f : c.from)
+            if (f.on)
+                mentionedNames(*f.on, mentioned);
+        for (const Expr *e : {c.where.get(), c.having.get()})
+            if (e)
+                mentionedNames(*e, mentioned);
+        for (const auto &g : c.groupBy)
+            mentionedNames(*g, mentioned);
+        if (orderNames)
+            mentioned.unite(*orderNames);
+    }
     std::vector<QString> itemSql;
     for (const auto &f : c.from) {
         Source src;
+        ColumnUse viewUse{&mentioned, {}};
+        m_viewColumnUse = dropColumns && f.sub && mayDropColumns(*f.sub) ? &viewUse : nullptr;
         // Inline views cannot see their siblings: translate them against the outer scope.
         itemSql.push_back(fromItemSql(f, outer, &src));
+        m_viewColumnUse = nullptr;
         scope.sources.push_back(src);
     }
 
@@ -429,7 +530,17 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
             else
                 name = expressionLabel(m_src, *it.expr);
         }
-        items << t.sql + QStringLiteral(" AS ") + quoteIdentifier(name);
+        bool keep = true;
+        if (use) {
+            const size_t k = size_t(outCols->size());
+            if (use->names) {
+                keep = use->names->contains(name);
+                use->kept.push_back(keep);
+            } else {
+                keep = k >= use->kept.size() || use->kept[k];
+            }
+        }
+        items << (keep ? t.sql : QStringLiteral("NULL")) + QStringLiteral(" AS ") + quoteIdentifier(name);
         outCols->append(Column{name, t.type});
     }
 

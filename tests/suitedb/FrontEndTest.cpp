@@ -193,6 +193,24 @@ const QueryCase kQueries[] = {
      "select case when id between 2 and 3 then 'mid' else 'out' end from zelto_fin.t_a order by id",
      {},
      "out;mid;mid;out"},
+    // Inline view columns that the reader mentions only in a subquery, a window or ORDER BY are
+    // still computed; DISTINCT and UNION views keep every column.
+    {"inline view columns read by a correlated subquery and a window",
+     "select v.id, sum(v.valor) over (partition by v.k order by v.id) s "
+     "from (select id, valor, mod(id, 2) k, nome from zelto_fin.t_a "
+     "union all select a_id, v, mod(a_id, 2), kind from zelto_fin.t_b) v "
+     "where exists (select 1 from zelto_fin.t_b b where b.kind = v.nome) order by v.k, v.id",
+     {},
+     "2|300;1|300;1|300;9|1200"},
+    {"inline view column read by ORDER BY only",
+     "select v.id from (select id, nome from zelto_fin.t_a) v order by v.nome nulls first",
+     {},
+     "3;1;2;4"},
+    {"inline views whose rows depend on every column",
+     "select (select count(*) from (select distinct nome from zelto_fin.t_a)), "
+     "(select count(*) from (select kind from zelto_fin.t_b union select kind from zelto_fin.t_b)) from dual",
+     {},
+     "4|2"},
     {"EXISTS and NOT EXISTS with UNION ALL",
      "select id from zelto_fin.t_a a where not exists (select 1 from zelto_fin.t_b b where b.a_id = a.id "
      "union all "
@@ -212,6 +230,19 @@ TEST_F(FrontEnd, QueriesReturnOracleResults)
             ADD_FAILURE() << e.what() << "\n" << c.sql;
         }
     }
+}
+
+TEST_F(FrontEnd, UnusedInlineViewColumnsAreNotComputed)
+{
+    const QString sql = QStringLiteral("select id from (select id, upper(nome) n from zelto_fin.t_a "
+                                       "union all select a_id, lower(kind) from zelto_fin.t_b) order by id");
+    EXPECT_EQ(render(s_session->execute(sql)).toStdString(), "1;1;1;2;2;3;4;9");
+    const QString translated = s_session->translate(sql);
+    EXPECT_FALSE(translated.contains(QLatin1String("ORA_UPPER"))) << translated.toStdString();
+    EXPECT_FALSE(translated.contains(QLatin1String("ORA_LOWER"))) << translated.toStdString();
+    // Still translated: an unused column that Oracle refuses (date + date) is refused.
+    EXPECT_THROW(s_session->execute(QStringLiteral("select id from (select id, dia + dia n from zelto_fin.t_a)")),
+                 Error);
 }
 
 struct ErrorCase

@@ -145,7 +145,7 @@ TEST(SubqueryReuse, TranslationRecordsWhereEachSubqueryLiesAndWhichMayBeReused)
 {
     const RangeCase cases[] = {
         {"grouped view, grouped scalar, plain IN, distinct view nested in EXISTS",
-         "select v.n, (select count(*) from t s where s.a = :k and 'scalar' is not null group by s.a) c "
+         "select v.n, v.w, (select count(*) from t s where s.a = :k and 'scalar' is not null group by s.a) c "
          "from (select a, count(*) n, 'view' w from t group by a) v "
          "where v.a in (select a from t where b = 'plain') "
          "and exists (select 1, 'outer' from (select distinct a, 'inner' x from t) i where i.a = v.a)",
@@ -153,12 +153,12 @@ TEST(SubqueryReuse, TranslationRecordsWhereEachSubqueryLiesAndWhichMayBeReused)
         {"the clock and package state, read at the subquery's level or below",
          "select * from (select a, max(sysdate) d, 'clock' c from t group by a) x, "
          "(select distinct zelto.pkg_zelto.get_empresa e, 'package' p from dual) y, "
-         "(select a, 'above' c from (select a, sysdate d, 'below' c from t) z group by a) w",
+         "(select a, 'above' c, max(z.c) m from (select a, sysdate d, 'below' c from t) z group by a) w",
          {{"'clock'", false}, {"'package'", false}, {"'above'", false}, {"'below'", false}}},
         {"set operations and common tables",
          "with g as (select a, 'cte' c from t group by a) "
          "select * from (select a, 'first' c from t union select a, 'second' c from t group by a) u, g "
-         "where g.a in (select a from (select a, 'level' c from t) x union all select a from t where b <> "
+         "where g.a in (select a from (select a, 'level' c from t) x where x.c is not null union all select a from t where b <> "
          "'again')",
          {{"'cte'", true}, {"'first'", true}, {"'second'", true}, {"'level'", false}, {"'again'", false}}},
         {"CONNECT BY over a grouped view",
