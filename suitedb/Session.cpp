@@ -588,15 +588,6 @@ struct Session::Private
     }
 };
 
-double SessionContext::statementNow()
-{
-    if (nowSerial != statementSerial) {
-        nowDays = daysFromDateTime(database->serverNow());
-        nowSerial = statementSerial;
-    }
-    return nowDays;
-}
-
 Session::Session() : d(std::make_unique<Private>()) {}
 
 Session::~Session()
@@ -628,6 +619,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     d.database = db;
     d.ctx.session = s.get();
     d.ctx.database = db.get();
+    d.ctx.readClock = [](const SessionContext &ctx) { return daysFromDateTime(ctx.database->serverNow()); };
     d.ctx.user = user.toUpper();
 
     sqlite3 *h = nullptr;

@@ -28,10 +28,21 @@ struct SessionContext
     // the data's version once per statement, not on every call.
     quint64 statementSerial = 0;
 
+    /// Reads the server's clock, in days (set by the session; none in a bare context, whose
+    /// clock stands at day 0).
+    double (*readClock)(const SessionContext &) = nullptr;
+
     /// SYSDATE of the running statement, in days. The clock is read on the first use in a
     /// statement (most statements never ask, and reading the local time costs a time-zone
     /// lookup); later uses in the same statement get the same value.
-    double statementNow();
+    double statementNow()
+    {
+        if (nowSerial != statementSerial) {
+            nowDays = readClock ? readClock(*this) : 0;
+            nowSerial = statementSerial;
+        }
+        return nowDays;
+    }
 
 private:
     double nowDays = 0;
