@@ -550,42 +550,36 @@ ORA_FN(fnDiv)
         [](const Decimal &a, const Decimal &b) { return a / b; });
 }
 
-// ORA_ADDN('+-', a, b, c): a + b - c; NULL when any term is NULL.
+// ORA_ADDN('+-', a, b, c): a + b - c; NULL when any term is NULL. Short decimals (money) add as
+// counts of their smallest unit; anything wider, or an overflow, adds in decimal.
 ORA_FN(fnAddN)
 {
     guarded(c, [&] {
-        const QString signs = text(argv[0]);
-        if (signs.size() != argc - 2)
+        const char *signs = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        if (!signs || sqlite3_value_bytes(argv[0]) != argc - 2)
             throw Error(909, QStringLiteral("invalid number of arguments"));
         for (int i = 1; i < argc; ++i)
             if (isNull(argv[i])) {
                 sqlite3_result_null(c);
                 return;
             }
-        long long total = 0;
-        int i = 1;
-        bool whole = true;
-        for (; i < argc && whole; ++i) {
-            if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
-                whole = false;
-                break;
-            }
-            const long long x = sqlite3_value_int64(argv[i]);
-            const bool minus = i > 1 && signs[i - 2] == QLatin1Char('-');
-            if (minus ? __builtin_sub_overflow(total, x, &total) : __builtin_add_overflow(total, x, &total)) {
-                whole = false;
-                break;
-            }
+        qint64 total = 0;
+        int scale = 0;
+        bool fixed = true;
+        for (int i = 1; i < argc && fixed; ++i) {
+            qint64 units = 0;
+            int unitsScale = 0;
+            const bool minus = i > 1 && signs[i - 2] == '-';
+            fixed = fixedArg(argv[i], &units, &unitsScale) &&
+                    fixedSum(total, scale, units, unitsScale, minus, &total, &scale);
         }
-        if (whole) {
-            sqlite3_result_int64(c, total);
+        if (fixed && resultFixed(c, total, scale))
             return;
-        }
-        // Start again in decimal from the first term (the whole-number part may have overflowed).
+        // Start again in decimal from the first term (the short sum may have overflowed).
         Decimal sum = *decimal(c, argv[1]);
         for (int k = 2; k < argc; ++k) {
             const Decimal x = *decimal(c, argv[k]);
-            sum = signs[k - 2] == QLatin1Char('-') ? sum - x : sum + x;
+            sum = signs[k - 2] == '-' ? sum - x : sum + x;
         }
         resultDecimal(c, sum);
     });

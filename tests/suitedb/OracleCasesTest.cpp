@@ -40,6 +40,12 @@ const OracleCase kCases[] = {
      {},
      ".3|Y"},
     {"subtract_money", nullptr, "select to_char(1234.56 - 1234.55) from dual", {}, ".01"},
+    {"chains_of_terms_add_exactly",
+     nullptr,
+     "select to_char(0.1 + 0.2 - 0.3 + 1.05 - 0.05), to_char(1.5 - 0.25 + 2), "
+     "to_char(9223372036854775807 + 1 - 1), to_char(0.1 + 0.000000000000001 + 1) from dual",
+     {},
+     "1|3.25|9223372036854775807|1.100000000000001"},
     {"sums_subtract_exactly",
      nullptr,
      "select to_char(sum(v) - sum(w)) from (select 0.1 v, 0.3 w from dual union all select 0.2, 0 from dual)",
