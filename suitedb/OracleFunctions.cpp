@@ -1186,7 +1186,8 @@ void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract
             }
             // A date keeps whole seconds: the number of days is taken to the nearest second.
             const Decimal shift = (*n * Decimal::fromInt(86400)).rounded(0);
-            const Decimal moved = subtract ? Decimal::fromInt(*secs) - shift : Decimal::fromInt(*secs) + shift;
+            const Decimal moved =
+                subtract ? Decimal::fromInt(*secs) - shift : Decimal::fromInt(*secs) + shift;
             static const Decimal first = Decimal::fromInt(kFirstSecond), last = Decimal::fromInt(kLastSecond);
             if (moved < first || last < moved)
                 yearOutOfRange();

@@ -121,48 +121,6 @@ public:
     }
 };
 
-void collectBinds(const sql::Expr &e, QSet<QString> &out);
-void collectBinds(const sql::Select &s, QSet<QString> &out)
-{
-    for (const auto &ct : s.with)
-        collectBinds(*ct.select, out);
-    for (const auto &c : s.cores) {
-        if (c.nested)
-            collectBinds(*c.nested, out);
-        for (const auto &i : c.items)
-            if (i.expr)
-                collectBinds(*i.expr, out);
-        for (const auto &f : c.from) {
-            if (f.sub)
-                collectBinds(*f.sub, out);
-            if (f.on)
-                collectBinds(*f.on, out);
-        }
-        for (const auto *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
-            if (e)
-                collectBinds(*e, out);
-        for (const auto &g : c.groupBy)
-            collectBinds(*g, out);
-    }
-    for (const auto &o : s.orderBy)
-        collectBinds(*o.expr, out);
-}
-void collectBinds(const sql::Expr &e, QSet<QString> &out)
-{
-    if (e.kind == sql::Expr::Bind)
-        out.insert(e.text);
-    for (const auto &a : e.args)
-        collectBinds(*a, out);
-    if (e.sub)
-        collectBinds(*e.sub, out);
-    if (e.over) {
-        for (const auto &p : e.over->partitionBy)
-            collectBinds(*p, out);
-        for (const auto &o : e.over->orderBy)
-            collectBinds(*o.expr, out);
-    }
-}
-
 ColumnType bindType(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())

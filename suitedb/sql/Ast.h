@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,5 +146,53 @@ struct Statement
     QString role, password;         // SetRole
     int pos = 0;
 };
+
+void forEachExpression(const Select &s, const std::function<void(const Expr &)> &visit);
+
+/// Calls visit on e and on every expression below it: its operands, its window and the
+/// expressions of its subquery, at any depth.
+inline void forEachExpression(const Expr &e, const std::function<void(const Expr &)> &visit)
+{
+    visit(e);
+    for (const auto &a : e.args)
+        if (a)
+            forEachExpression(*a, visit);
+    if (e.sub)
+        forEachExpression(*e.sub, visit);
+    if (e.over) {
+        for (const auto &p : e.over->partitionBy)
+            forEachExpression(*p, visit);
+        for (const auto &o : e.over->orderBy)
+            forEachExpression(*o.expr, visit);
+    }
+}
+
+/// Calls visit on every expression of a query, its common tables, inline views and subqueries
+/// included.
+inline void forEachExpression(const Select &s, const std::function<void(const Expr &)> &visit)
+{
+    for (const auto &ct : s.with)
+        forEachExpression(*ct.select, visit);
+    for (const auto &c : s.cores) {
+        if (c.nested)
+            forEachExpression(*c.nested, visit);
+        for (const auto &it : c.items)
+            if (it.expr)
+                forEachExpression(*it.expr, visit);
+        for (const auto &f : c.from) {
+            if (f.sub)
+                forEachExpression(*f.sub, visit);
+            if (f.on)
+                forEachExpression(*f.on, visit);
+        }
+        for (const Expr *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
+            if (e)
+                forEachExpression(*e, visit);
+        for (const auto &g : c.groupBy)
+            forEachExpression(*g, visit);
+    }
+    for (const auto &o : s.orderBy)
+        forEachExpression(*o.expr, visit);
+}
 
 } // namespace suitedb::sql

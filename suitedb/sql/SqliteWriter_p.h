@@ -89,8 +89,8 @@ private:
         const QSet<QString> *names = nullptr;
         std::vector<bool> kept;
     };
-    ColumnUse *m_viewColumnUse = nullptr;      // for the next select(): the inline view's
-    ColumnUse *m_coreColumnUse = nullptr;      // for the next core(): its branch's
+    ColumnUse *m_viewColumnUse = nullptr;             // for the next select(): the inline view's
+    ColumnUse *m_coreColumnUse = nullptr;             // for the next core(): its branch's
     const QSet<QString> *m_levelOrderNames = nullptr; // for the next core(): names in its ORDER BY
 
     [[noreturn]] void fail(int code, const QString &what, int pos) const;
@@ -123,7 +123,6 @@ private:
     void checkGrouped(const Expr &e, const Scope &scope, const QSet<QString> &grouped, bool hasGroupBy) const;
     QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);
     static void mentionedNames(const Expr &e, QSet<QString> &out);
-    static void mentionedNames(const Select &s, QSet<QString> &out);
     static bool mayDropColumns(const Select &s);
     static bool rownumLimit(const Expr &e, qint64 *limit);
     static bool mayHoldWideNumbers(const Source &s, const QString &col);

@@ -277,45 +277,10 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
 // The last part of every column name an expression mentions, its subqueries included.
 void SqliteWriter::mentionedNames(const Expr &e, QSet<QString> &out)
 {
-    if (e.kind == Expr::Column && !e.name.parts.isEmpty())
-        out.insert(e.name.parts.last());
-    for (const auto &a : e.args)
-        if (a)
-            mentionedNames(*a, out);
-    if (e.sub)
-        mentionedNames(*e.sub, out);
-    if (e.over) {
-        for (const auto &p : e.over->partitionBy)
-            mentionedNames(*p, out);
-        for (const auto &o : e.over->orderBy)
-            mentionedNames(*o.expr, out);
-    }
-}
-
-void SqliteWriter::mentionedNames(const Select &s, QSet<QString> &out)
-{
-    for (const auto &ct : s.with)
-        mentionedNames(*ct.select, out);
-    for (const auto &c : s.cores) {
-        if (c.nested)
-            mentionedNames(*c.nested, out);
-        for (const auto &it : c.items)
-            if (it.expr)
-                mentionedNames(*it.expr, out);
-        for (const auto &f : c.from) {
-            if (f.sub)
-                mentionedNames(*f.sub, out);
-            if (f.on)
-                mentionedNames(*f.on, out);
-        }
-        for (const Expr *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
-            if (e)
-                mentionedNames(*e, out);
-        for (const auto &g : c.groupBy)
-            mentionedNames(*g, out);
-    }
-    for (const auto &o : s.orderBy)
-        mentionedNames(*o.expr, out);
+    forEachExpression(e, [&out](const Expr &x) {
+        if (x.kind == Expr::Column && !x.name.parts.isEmpty())
+            out.insert(x.name.parts.last());
+    });
 }
 
 // Whether an inline view's unused columns may be left out: its rows must not depend on them

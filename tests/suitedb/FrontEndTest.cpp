@@ -241,8 +241,9 @@ TEST_F(FrontEnd, UnusedInlineViewColumnsAreNotComputed)
     EXPECT_FALSE(translated.contains(QLatin1String("ORA_UPPER"))) << translated.toStdString();
     EXPECT_FALSE(translated.contains(QLatin1String("ORA_LOWER"))) << translated.toStdString();
     // Still translated: an unused column that Oracle refuses (date + date) is refused.
-    EXPECT_THROW(s_session->execute(QStringLiteral("select id from (select id, dia + dia n from zelto_fin.t_a)")),
-                 Error);
+    EXPECT_THROW(
+        s_session->execute(QStringLiteral("select id from (select id, dia + dia n from zelto_fin.t_a)")),
+        Error);
 }
 
 struct ErrorCase

@@ -158,7 +158,8 @@ TEST(SubqueryReuse, TranslationRecordsWhereEachSubqueryLiesAndWhichMayBeReused)
         {"set operations and common tables",
          "with g as (select a, 'cte' c from t group by a) "
          "select * from (select a, 'first' c from t union select a, 'second' c from t group by a) u, g "
-         "where g.a in (select a from (select a, 'level' c from t) x where x.c is not null union all select a from t where b <> "
+         "where g.a in (select a from (select a, 'level' c from t) x where x.c is not null union all select "
+         "a from t where b <> "
          "'again')",
          {{"'cte'", true}, {"'first'", true}, {"'second'", true}, {"'level'", false}, {"'again'", false}}},
         {"CONNECT BY over a grouped view",
