@@ -35,6 +35,46 @@ Typed call(const QString &fn, const std::vector<Typed> &args, ColumnType t)
     return Typed{fn + QLatin1Char('(') + s.join(QStringLiteral(", ")) + QLatin1Char(')'), t};
 }
 
+// Whether an expression has the same value on every row of a statement: literals and binds, and
+// operators and plain functions of them (no column, subquery, aggregate or analytic call).
+bool sameOnEveryRow(const Expr &e)
+{
+    switch (e.kind) {
+    case Expr::Number:
+    case Expr::String:
+    case Expr::Null:
+    case Expr::Bind:
+    case Expr::DateLiteral:
+        return true;
+    case Expr::Function: {
+        static const QStringList aggregates{QStringLiteral("SUM"), QStringLiteral("COUNT"),
+                                            QStringLiteral("MIN"), QStringLiteral("MAX"),
+                                            QStringLiteral("AVG")};
+        if (e.over || e.distinct || aggregates.contains(e.name.dotted()))
+            return false;
+        break;
+    }
+    case Expr::Unary:
+        if (e.text == QLatin1String("PRIOR"))
+            return false;
+        break;
+    case Expr::Binary:
+    case Expr::Case:
+    case Expr::Between:
+    case Expr::Like:
+    case Expr::IsNull:
+        break;
+    default: // columns, subqueries, IN and EXISTS
+        return false;
+    }
+    if (e.sub)
+        return false;
+    for (const auto &a : e.args)
+        if (a && !sameOnEveryRow(*a))
+            return false;
+    return true;
+}
+
 // A built-in that maps onto one SQL function of the same arguments.
 struct Simple
 {
@@ -280,16 +320,18 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
                               out.push_back(rt == ColumnType::Unknown ? a[i] : convert(a[i], rt));
                           }
                       }
-                      // A column against values of its own kind: SQLite's IS matches as DECODE
-                      // does (NULL matches NULL, numbers and day numbers by value, texts byte for
-                      // byte; equal wide numbers have equal encodings), without a call per row.
-                      // Blank-padded CHAR columns keep the call.
+                      // A column, or a value that is the same on every row (binds, literals and
+                      // functions of them, which SQLite computes once per statement), against
+                      // values of its own kind: SQLite's IS matches as DECODE does (NULL matches
+                      // NULL, numbers and day numbers by value, texts byte for byte; equal wide
+                      // numbers have equal encodings), without a call per row. Blank-padded CHAR
+                      // columns keep the call.
                       static const QRegularExpression columnRef(
                           QStringLiteral("^(\"[^\"]+\"\\.)?\"[^\"]+\"$"));
                       const ColumnType kind = out[0].type;
                       bool same = (kind == ColumnType::Date || kind == ColumnType::Number ||
                                    (kind == ColumnType::Text && a[0].blankPadded == 0)) &&
-                                  columnRef.match(out[0].sql).hasMatch();
+                                  (columnRef.match(out[0].sql).hasMatch() || sameOnEveryRow(*e.args[0]));
                       for (size_t i = 1; same && i + 1 < out.size(); i += 2)
                           same = out[i].type == kind || out[i].sql == QLatin1String("NULL");
                       if (same) {

@@ -585,6 +585,12 @@ const OracleCase kCases[] = {
      "null, 'y', 'n') from dual",
      {},
      "y|y|n|y"},
+    {"decode_of_binds",
+     nullptr,
+     "select decode(nvl(:e, '0'), '0', 'all', :e), decode(:n, 0, 'zero', 'other'), decode(:m, 0, 'zero', "
+     "'other'), decode(:t, '7', 'seven', 'other'), decode(:t, 7.0, 'seven', 'other') from dual",
+     {{"e", QVariant()}, {"n", 0}, {"m", 0.0}, {"t", 7}},
+     "all|zero|zero|seven|seven"},
     {"trim_forms_documented",
      nullptr,
      "select trim(leading '0' from '0009872348900'), trim(trailing '0' from '0009872348900'), trim(both '0' "
