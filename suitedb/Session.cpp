@@ -179,7 +179,15 @@ struct Session::Private
     bool cacheEnabled = true;
     quint64 useClock = 0;
     qint64 translationCount = 0;
-    QHash<QString, CachedTranslation> translations;
+    // A statement text and the kinds of its bound values ("NAME=kind,..."), kept apart so that a
+    // lookup does not copy the text.
+    struct TranslationKey
+    {
+        QString text, kinds;
+        bool operator==(const TranslationKey &o) const { return kinds == o.kinds && text == o.text; }
+    };
+    friend size_t qHash(const TranslationKey &k, size_t seed) { return qHashMulti(seed, k.text, k.kinds); }
+    QHash<TranslationKey, CachedTranslation> translations;
     QHash<QByteArray, CachedPrepared> prepared;
     QString schemaState;
     std::vector<sqlite3_stmt *> schemaProbes;
@@ -242,12 +250,11 @@ struct Session::Private
             c.parsed = sql::parseStatement(text);
             return c;
         }
-        QString key = text;
         QStringList kinds;
         for (auto it = bindTypes.constBegin(); it != bindTypes.constEnd(); ++it)
             kinds << it.key() + QLatin1Char('=') + QString::number(int(it.value()));
         kinds.sort();
-        key += QChar(0x1F) + kinds.join(QLatin1Char(','));
+        const TranslationKey key{text, kinds.join(QLatin1Char(','))};
         auto it = translations.find(key);
         if (it == translations.end()) {
             CachedTranslation c;

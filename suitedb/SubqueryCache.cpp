@@ -43,7 +43,7 @@ QString valueKey(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return QStringLiteral("null");
     if (v.typeId() == QMetaType::QDate)
-        return QStringLiteral("date:") + v.toDate().toString(Qt::ISODate);
+        return QStringLiteral("date:") + QString::number(v.toDate().toJulianDay());
     if (v.typeId() == QMetaType::QDateTime)
         return QStringLiteral("datetime:") + v.toDateTime().toString(Qt::ISODateWithMs);
     return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
@@ -132,27 +132,34 @@ struct SubqueryCache::Private
             return out;
         }
 
+        // The subquery's own text is built (with its nested subqueries replaced in turn) only
+        // when it is needed: a subquery read from its table needs neither. Building it may add
+        // to the cache's tables and shapes, so no reference into them is held across it.
         QString replacement(const sql::SubqueryRange &part)
         {
-            const QString inner = text(part.begin, part.end, part.children);
+            const auto inner = [&] { return text(part.begin, part.end, part.children); };
             if (!part.reusable)
-                return inner;
+                return inner();
             QString key = part.shape + QLatin1Char('\n');
             for (const QString &name : part.names)
                 key += name + QLatin1Char('=') + valueKey(params.value(name)) + QLatin1Char('\n');
             key += QChar(0x1E) + sessionState;
-            Shape &use = cache.shapes[part.shape];
-            auto it = cache.tables.constFind(key);
-            if (it != cache.tables.constEnd()) {
-                use.computedSinceReuse = 0;
+            QString table;
+            if (auto it = cache.tables.constFind(key); it != cache.tables.constEnd()) {
+                cache.shapes[part.shape].computedSinceReuse = 0;
+                table = *it;
             } else {
-                if (use.computedSinceReuse >= kUnreusedLimit)
-                    return inner;
-                ++use.computedSinceReuse;
-                it = cache.tables.insert(key, cache.materialize(inner, bind));
+                if (cache.shapes.value(part.shape).computedSinceReuse >= kUnreusedLimit)
+                    return inner();
+                const QString body = inner();
+                ++cache.shapes[part.shape].computedSinceReuse;
+                table = cache.materialize(body, bind);
+                cache.tables.insert(key, table);
                 cache.order.append(key);
+                if (table.isEmpty())
+                    return body;
             }
-            return it->isEmpty() ? inner : QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(*it);
+            return table.isEmpty() ? inner() : QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(table);
         }
     };
 };
