@@ -473,13 +473,16 @@ bool fixedArithmetic(sqlite3_context *c, sqlite3_value *x, sqlite3_value *y, Fix
     return fixedSum(a, sa, b, sb, op == FixedOp::Subtract, &r, &s) && resultFixed(c, r, s);
 }
 
-// ROUND (half away from zero) or TRUNC of a short decimal to places decimals (0 to 12); false
-// when the value is no short decimal.
-bool fixedRounding(sqlite3_context *c, sqlite3_value *v, int places, bool round)
+// ROUND (half away from zero) or TRUNC of argv[0], a short decimal, to argv[1] (a whole number
+// from 0 to 12; 0 when absent) decimals; false when that does not apply.
+bool fixedRounding(sqlite3_context *c, int argc, sqlite3_value **argv, bool round)
 {
+    if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return false;
+    const qint64 places = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
     qint64 m = 0;
     int s = 0;
-    if (!fixedArg(v, &m, &s))
+    if (places < 0 || places > 12 || !fixedArg(argv[0], &m, &s))
         return false;
     if (s <= places)
         return resultFixed(c, m, s);
@@ -488,7 +491,7 @@ bool fixedRounding(sqlite3_context *c, sqlite3_value *v, int places, bool round)
     const qint64 r = m % d;
     if (round && (r < 0 ? -r : r) * 2 >= d)
         q += m < 0 ? -1 : 1;
-    return resultFixed(c, q, places);
+    return resultFixed(c, q, int(places));
 }
 
 // Arithmetic on NUMBER: whole numbers stay in 64 bits while they fit, everything else is
@@ -653,11 +656,8 @@ int places(sqlite3_context *c, sqlite3_value *v)
 ORA_FN(fnTrunc)
 {
     guarded(c, [&] {
-        if (argc == 1 || sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-            const qint64 to = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
-            if (to >= 0 && to <= 12 && fixedRounding(c, argv[0], int(to), false))
-                return;
-        }
+        if (fixedRounding(c, argc, argv, false))
+            return;
         const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(c);
@@ -691,11 +691,8 @@ ORA_FN(fnTruncDiv)
 ORA_FN(fnRound)
 {
     guarded(c, [&] {
-        if (argc == 1 || sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-            const qint64 to = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
-            if (to >= 0 && to <= 12 && fixedRounding(c, argv[0], int(to), true))
-                return;
-        }
+        if (fixedRounding(c, argc, argv, true))
+            return;
         const auto n = decimal(c, argv[0]);
         if (!n || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(c);

@@ -189,7 +189,6 @@ struct Session::Private
     friend size_t qHash(const TranslationKey &k, size_t seed) { return qHashMulti(seed, k.text, k.kinds); }
     QHash<TranslationKey, CachedTranslation> translations;
     QHash<QByteArray, CachedPrepared> prepared;
-    QString schemaState;
     std::vector<sqlite3_stmt *> schemaProbes;
     // Grouped subqueries computed once and read again by later statements.
     std::unique_ptr<SubqueryCache> subqueries;
@@ -228,11 +227,10 @@ struct Session::Private
                 state += QString::number(sqlite3_column_int64(probe, 0)) + QLatin1Char(':');
             sqlite3_reset(probe);
         }
-        if (state != schemaState) {
-            schemaState = state;
+        if (state != catalogue.schemaState) {
+            catalogue.schemaState = state;
             dropStatementCache();
             catalogue.cache.clear();
-            catalogue.schemaState = state;
         }
     }
 

@@ -167,30 +167,37 @@ inline void forEachExpression(const Expr &e, const std::function<void(const Expr
     }
 }
 
+/// Calls visit on every expression of one SELECT of a query (its select list, ON, WHERE, START
+/// WITH, CONNECT BY, GROUP BY and HAVING, and below them), and of its inline views and nested
+/// query when views is set.
+inline void forEachExpression(const SelectCore &c, const std::function<void(const Expr &)> &visit, bool views)
+{
+    if (views && c.nested)
+        forEachExpression(*c.nested, visit);
+    for (const auto &it : c.items)
+        if (it.expr)
+            forEachExpression(*it.expr, visit);
+    for (const auto &f : c.from) {
+        if (views && f.sub)
+            forEachExpression(*f.sub, visit);
+        if (f.on)
+            forEachExpression(*f.on, visit);
+    }
+    for (const Expr *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
+        if (e)
+            forEachExpression(*e, visit);
+    for (const auto &g : c.groupBy)
+        forEachExpression(*g, visit);
+}
+
 /// Calls visit on every expression of a query, its common tables, inline views and subqueries
 /// included.
 inline void forEachExpression(const Select &s, const std::function<void(const Expr &)> &visit)
 {
     for (const auto &ct : s.with)
         forEachExpression(*ct.select, visit);
-    for (const auto &c : s.cores) {
-        if (c.nested)
-            forEachExpression(*c.nested, visit);
-        for (const auto &it : c.items)
-            if (it.expr)
-                forEachExpression(*it.expr, visit);
-        for (const auto &f : c.from) {
-            if (f.sub)
-                forEachExpression(*f.sub, visit);
-            if (f.on)
-                forEachExpression(*f.on, visit);
-        }
-        for (const Expr *e : {c.where.get(), c.startWith.get(), c.connectBy.get(), c.having.get()})
-            if (e)
-                forEachExpression(*e, visit);
-        for (const auto &g : c.groupBy)
-            forEachExpression(*g, visit);
-    }
+    for (const auto &c : s.cores)
+        forEachExpression(c, visit, true);
     for (const auto &o : s.orderBy)
         forEachExpression(*o.expr, visit);
 }

@@ -123,6 +123,7 @@ private:
     void checkGrouped(const Expr &e, const Scope &scope, const QSet<QString> &grouped, bool hasGroupBy) const;
     QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);
     static void mentionedNames(const Expr &e, QSet<QString> &out);
+    static void mentionedNames(const SelectCore &c, QSet<QString> &out);
     static bool mayDropColumns(const Select &s);
     static bool rownumLimit(const Expr &e, qint64 *limit);
     static bool mayHoldWideNumbers(const Source &s, const QString &col);
@@ -164,6 +165,7 @@ private:
     static const QHash<QString, FunctionRewrite> &functionRewrites();
     void arity(const Expr &e, size_t lo, size_t hi);
     Typed function(const Expr &e, Scope &scope);
+    static bool sameOnEveryRow(const Expr &e);
 };
 
 } // namespace suitedb::sql::writer

@@ -35,46 +35,6 @@ Typed call(const QString &fn, const std::vector<Typed> &args, ColumnType t)
     return Typed{fn + QLatin1Char('(') + s.join(QStringLiteral(", ")) + QLatin1Char(')'), t};
 }
 
-// Whether an expression has the same value on every row of a statement: literals and binds, and
-// operators and plain functions of them (no column, subquery, aggregate or analytic call).
-bool sameOnEveryRow(const Expr &e)
-{
-    switch (e.kind) {
-    case Expr::Number:
-    case Expr::String:
-    case Expr::Null:
-    case Expr::Bind:
-    case Expr::DateLiteral:
-        return true;
-    case Expr::Function: {
-        static const QStringList aggregates{QStringLiteral("SUM"), QStringLiteral("COUNT"),
-                                            QStringLiteral("MIN"), QStringLiteral("MAX"),
-                                            QStringLiteral("AVG")};
-        if (e.over || e.distinct || aggregates.contains(e.name.dotted()))
-            return false;
-        break;
-    }
-    case Expr::Unary:
-        if (e.text == QLatin1String("PRIOR"))
-            return false;
-        break;
-    case Expr::Binary:
-    case Expr::Case:
-    case Expr::Between:
-    case Expr::Like:
-    case Expr::IsNull:
-        break;
-    default: // columns, subqueries, IN and EXISTS
-        return false;
-    }
-    if (e.sub)
-        return false;
-    for (const auto &a : e.args)
-        if (a && !sameOnEveryRow(*a))
-            return false;
-    return true;
-}
-
 // A built-in that maps onto one SQL function of the same arguments.
 struct Simple
 {
@@ -121,6 +81,42 @@ const Simple kSimple[] = {
 };
 
 } // namespace
+
+// Whether an expression has the same value on every row of a statement: literals and binds, and
+// operators and plain functions of them (no column, subquery, aggregate or analytic call).
+bool SqliteWriter::sameOnEveryRow(const Expr &e)
+{
+    switch (e.kind) {
+    case Expr::Number:
+    case Expr::String:
+    case Expr::Null:
+    case Expr::Bind:
+    case Expr::DateLiteral:
+        return true;
+    case Expr::Function:
+        if (e.over || e.distinct || isAggregateName(e.name.dotted()))
+            return false;
+        break;
+    case Expr::Unary:
+        if (e.text == QLatin1String("PRIOR"))
+            return false;
+        break;
+    case Expr::Binary:
+    case Expr::Case:
+    case Expr::Between:
+    case Expr::Like:
+    case Expr::IsNull:
+        break;
+    default: // columns, subqueries, IN and EXISTS
+        return false;
+    }
+    if (e.sub)
+        return false;
+    for (const auto &a : e.args)
+        if (a && !sameOnEveryRow(*a))
+            return false;
+    return true;
+}
 
 const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewrites()
 {
@@ -331,7 +327,7 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
                       const ColumnType kind = out[0].type;
                       bool same = (kind == ColumnType::Date || kind == ColumnType::Number ||
                                    (kind == ColumnType::Text && a[0].blankPadded == 0)) &&
-                                  (columnRef.match(out[0].sql).hasMatch() || sameOnEveryRow(*e.args[0]));
+                                  (columnRef.match(out[0].sql).hasMatch() || w.sameOnEveryRow(*e.args[0]));
                       for (size_t i = 1; same && i + 1 < out.size(); i += 2)
                           same = out[i].type == kind || out[i].sql == QLatin1String("NULL");
                       if (same) {

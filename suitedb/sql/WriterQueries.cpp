@@ -274,13 +274,27 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
         checkGrouped(*a, scope, grouped, hasGroupBy);
 }
 
+namespace {
+
+void noteColumnName(const Expr &x, QSet<QString> &out)
+{
+    if (x.kind == Expr::Column && !x.name.parts.isEmpty())
+        out.insert(x.name.parts.last());
+}
+
+} // namespace
+
 // The last part of every column name an expression mentions, its subqueries included.
 void SqliteWriter::mentionedNames(const Expr &e, QSet<QString> &out)
 {
-    forEachExpression(e, [&out](const Expr &x) {
-        if (x.kind == Expr::Column && !x.name.parts.isEmpty())
-            out.insert(x.name.parts.last());
-    });
+    forEachExpression(e, [&out](const Expr &x) { noteColumnName(x, out); });
+}
+
+// The same for one SELECT, outside its inline views (which cannot see its other sources).
+void SqliteWriter::mentionedNames(const SelectCore &c, QSet<QString> &out)
+{
+    forEachExpression(
+        c, [&out](const Expr &x) { noteColumnName(x, out); }, false);
 }
 
 // Whether an inline view's unused columns may be left out: its rows must not depend on them
@@ -344,16 +358,7 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     for (const auto &it : c.items)
         dropColumns = dropColumns && !it.star;
     if (dropColumns) {
-        for (const auto &it : c.items)
-            mentionedNames(*it.expr, mentioned);
-        for (const auto &f : c.from)
-            if (f.on)
-                mentionedNames(*f.on, mentioned);
-        for (const Expr *e : {c.where.get(), c.having.get()})
-            if (e)
-                mentionedNames(*e, mentioned);
-        for (const auto &g : c.groupBy)
-            mentionedNames(*g, mentioned);
+        mentionedNames(c, mentioned);
         if (orderNames)
             mentioned.unite(*orderNames);
     }
