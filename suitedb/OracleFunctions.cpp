@@ -4,7 +4,9 @@
 #include "suitedb/Values_p.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -316,33 +318,40 @@ ORA_FN(fnToNumberFormat)
 // a || b || ...: a chain of any length is one call.
 ORA_FN(fnConcat)
 {
-    int total = 0;
-    bool texts = true;
-    for (int i = 0; i < argc && texts; ++i) {
-        const int t = sqlite3_value_type(argv[i]);
-        texts = t == SQLITE_TEXT || t == SQLITE_NULL;
-        if (t == SQLITE_TEXT)
-            total += sqlite3_value_bytes(argv[i]);
-    }
-    if (texts) {
-        // Texts only: their bytes side by side; NULL counts as empty, and empty is NULL.
-        if (total == 0) {
-            sqlite3_result_null(c);
-            return;
+    // Texts and whole numbers (an account's agency code beside its check digit) are joined as
+    // bytes: a whole number's text is its digits under any decimal separator. NULL counts as
+    // empty, and empty is NULL. Anything else goes through the session's number formatting.
+    QVarLengthArray<char, 256> joined;
+    bool plain = true;
+    for (int i = 0; i < argc && plain; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_TEXT:
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                          sqlite3_value_bytes(argv[i]));
+            break;
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i]));
+            joined.append(digits, r.ptr - digits);
+            break;
         }
-        QByteArray joined;
-        joined.reserve(total);
-        for (int i = 0; i < argc; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_TEXT)
-                joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                              sqlite3_value_bytes(argv[i]));
-        sqlite3_result_text(c, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+        default:
+            plain = false;
+        }
+    }
+    if (plain) {
+        if (joined.isEmpty())
+            sqlite3_result_null(c);
+        else
+            sqlite3_result_text(c, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
         return;
     }
-    QString joined;
+    QString text;
     for (int i = 0; i < argc; ++i)
-        joined += sessionText(c, argv[i]);
-    resultText(c, joined);
+        text += sessionText(c, argv[i]);
+    resultText(c, text);
 }
 
 // Oracle's equality for DECODE: NULL matches NULL; numbers compare by value.
@@ -502,11 +511,12 @@ void arithmetic(sqlite3_context *c, sqlite3_value **argv, IntOp intOp, DecOp dec
                 std::optional<FixedOp> fixed = std::nullopt)
 {
     guarded(c, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) {
+        const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+        if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
             sqlite3_result_null(c);
             return;
         }
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
             long long r = 0;
             if (intOp(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
                 sqlite3_result_int64(c, r);
@@ -1134,6 +1144,8 @@ std::optional<double> dayArg(sqlite3_value *v)
 }
 
 constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
+// The last day number of the year 9999, as a whole day.
+constexpr qint64 kLastWholeDay = 2958465;
 constexpr qint64 kLastSecond = qint64(2958466) * 86400 - 1;
 
 [[noreturn]] void yearOutOfRange()
@@ -1161,6 +1173,33 @@ void resultSeconds(sqlite3_context *c, qint64 s)
 // nearest second, and in the years 1 to 9999. NULL when the date or any n is NULL.
 void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract)
 {
+    // A date without a time of day moved by whole days (the report's day columns, fifteen per
+    // row) stays a day number: no seconds to round. A step out of range takes the full path,
+    // which raises the error.
+    const int type = sqlite3_value_type(argv[0]);
+    const double start = type == SQLITE_FLOAT ? sqlite3_value_double(argv[0]) : 0;
+    if (type == SQLITE_INTEGER || (type == SQLITE_FLOAT && start >= kFirstDay &&
+                                   start <= double(kLastWholeDay) && start == std::trunc(start))) {
+        qint64 day = type == SQLITE_INTEGER ? sqlite3_value_int64(argv[0]) : qint64(start);
+        bool whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
+        for (int i = 1; i < argc && whole; ++i) {
+            if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
+                whole = false;
+                break;
+            }
+            const qint64 days = sqlite3_value_int64(argv[i]);
+            if (days <= -10000000 || days >= 10000000) {
+                whole = false;
+                break;
+            }
+            day += subtract ? -days : days;
+            whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
+        }
+        if (whole) {
+            sqlite3_result_int64(c, day);
+            return;
+        }
+    }
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
         std::optional<qint64> secs;
@@ -1540,15 +1579,17 @@ struct DecimalSum
 };
 static_assert(sizeof(Decimal) == 16);
 
+// A NULL adds nothing and allocates nothing: a group whose values are all NULL (most day
+// columns of a pivot) keeps no running total, and its result is NULL.
 void sumAdd(sqlite3_context *c, sqlite3_value *v, bool inverse)
 {
+    if (isNull(v))
+        return;
     auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(c, sizeof(DecimalSum)));
     if (!acc) {
         sqlite3_result_error_nomem(c);
         return;
     }
-    if (isNull(v))
-        return;
     if (!acc->started) {
         acc->started = true;
         acc->fixed = true;

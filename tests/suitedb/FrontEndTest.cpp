@@ -98,9 +98,10 @@ const QueryCase kQueries[] = {
     // Concatenation and number text
     {"|| treats NULL as empty text", "select 'a' || null || 'b', null || null from dual", {}, "ab|<null>"},
     {"numbers become text as Oracle writes them",
-     "select 'x' || 5.0, 'x' || (0.1 + 0.2), 'x' || -0.5, 'x' || 1234567.25 from dual",
+     "select 'x' || 5.0, 'x' || (0.1 + 0.2), 'x' || -0.5, 'x' || 1234567.25, 'x' || -12 || null, 7 || '', "
+     "9223372036854775807 || 'é' from dual",
      {},
-     "x5|x.3|x-.5|x1234567.25"},
+     "x5|x.3|x-.5|x1234567.25|x-12|7|9223372036854775807é"},
     {"TO_CHAR with mask 09 keeps a blank for the sign",
      "select '(' || to_char(5, '09') || ')', to_char(-5, '09'), to_char(123, '09'), to_char(1234.5, "
      "'FM9G990D00') from dual",

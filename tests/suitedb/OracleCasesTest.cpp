@@ -78,6 +78,16 @@ const OracleCase kCases[] = {
      "-0.5 from dual) order by i",
      {},
      ".1;.3;.5;-.2"},
+    // NULLs add nothing: a frame or group of NULLs only sums to NULL, and a sliding frame that
+    // drops its last value goes back to NULL.
+    {"sum_of_nulls_is_null_in_groups_and_frames",
+     nullptr,
+     "select g, sum(v), sum(sum(v)) over (order by g rows between 1 preceding and current row) from (select "
+     "1 "
+     "g, null v from dual union all select 2, 0.5 from dual union all select 2, null from dual union all "
+     "select 3, null from dual union all select 4, null from dual) group by g order by g",
+     {},
+     "1|<null>|<null>;2|0.5|0.5;3|<null>|0.5;4|<null>|<null>"},
     {"money_arithmetic_is_decimal",
      nullptr,
      "select to_char(19.99 * 3), to_char(0.1 * 3), to_char(1234.56 - 0.07 + 0.005), to_char(-2.5 * 0.2), "
@@ -290,6 +300,18 @@ const OracleCase kCases[] = {
      {},
      nullptr,
      1841},
+    // The same steps on a bound date without a time of day, and whole days moving it in and out.
+    {"bound_date_plus_out_of_range_then_back",
+     nullptr,
+     "select :d + 1 + (-1) from dual",
+     {{"d", QDate(9999, 12, 31)}},
+     nullptr,
+     1841},
+    {"bound_date_plus_whole_days",
+     nullptr,
+     "select :d + 1 + 30, :d - 1 - 1, :d + 2 + :n, :d + 1 + 0.5 from dual",
+     {{"d", QDate(2024, 2, 28)}, {"n", QVariant()}},
+     "2024-03-30|2024-02-26|<null>|2024-02-29 12:00:00"},
     {"date_difference_in_hours",
      nullptr,
      "select (to_date('2024-01-01 18:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01') * 24 from dual",
