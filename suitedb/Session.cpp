@@ -148,6 +148,27 @@ ColumnType bindType(const QVariant &v)
 
 } // namespace
 
+namespace {
+
+// Statement texts run to tens of kilobytes and are looked up on every execution: their hash reads
+// the length, both ends and a spread of samples, not every character. Texts that differ only
+// between the samples share a bucket and are told apart by comparison.
+template <typename Char> size_t sampledHash(const Char *p, qsizetype n, size_t seed)
+{
+    constexpr qsizetype kEnd = 256, kSamples = 64;
+    if (n <= 2 * kEnd + kSamples)
+        return qHashBits(p, size_t(n) * sizeof(Char), seed);
+    size_t h = qHashBits(p, kEnd * sizeof(Char), seed ^ size_t(n));
+    h = qHashBits(p + n - kEnd, kEnd * sizeof(Char), h);
+    Char samples[kSamples];
+    const qsizetype middle = n - 2 * kEnd;
+    for (qsizetype i = 0; i < kSamples; ++i)
+        samples[i] = p[kEnd + middle * i / kSamples];
+    return qHashBits(samples, sizeof samples, h);
+}
+
+} // namespace
+
 struct Session::Private
 {
     std::shared_ptr<Database> database;
@@ -186,9 +207,22 @@ struct Session::Private
         QString text, kinds;
         bool operator==(const TranslationKey &o) const { return kinds == o.kinds && text == o.text; }
     };
-    friend size_t qHash(const TranslationKey &k, size_t seed) { return qHashMulti(seed, k.text, k.kinds); }
+    friend size_t qHash(const TranslationKey &k, size_t seed)
+    {
+        return qHash(k.kinds, sampledHash(k.text.constData(), k.text.size(), seed));
+    }
+    // A final SQLite text.
+    struct PreparedKey
+    {
+        QByteArray text;
+        bool operator==(const PreparedKey &o) const { return text == o.text; }
+    };
+    friend size_t qHash(const PreparedKey &k, size_t seed)
+    {
+        return sampledHash(k.text.constData(), k.text.size(), seed);
+    }
     QHash<TranslationKey, CachedTranslation> translations;
-    QHash<QByteArray, CachedPrepared> prepared;
+    QHash<PreparedKey, CachedPrepared> prepared;
     std::vector<sqlite3_stmt *> schemaProbes;
     // Grouped subqueries computed once and read again by later statements.
     std::unique_ptr<SubqueryCache> subqueries;
@@ -280,7 +314,7 @@ struct Session::Private
     {
         *cached = false;
         if (cacheEnabled) {
-            auto it = prepared.find(text);
+            auto it = prepared.find(PreparedKey{text});
             if (it != prepared.end() && !it->busy) {
                 it->busy = true;
                 it->used = ++useClock;
@@ -294,7 +328,7 @@ struct Session::Private
             sqlite3_finalize(st);
             throw errorFromSqlite(ctx.connection, rc);
         }
-        if (cacheEnabled && !prepared.contains(text)) {
+        if (cacheEnabled && !prepared.contains(PreparedKey{text})) {
             if (prepared.size() >= kMaxPrepared) {
                 auto oldest = prepared.end();
                 for (auto o = prepared.begin(); o != prepared.end(); ++o)
@@ -305,7 +339,7 @@ struct Session::Private
                     prepared.erase(oldest);
                 }
             }
-            prepared.insert(text, CachedPrepared{st, ++useClock, true});
+            prepared.insert(PreparedKey{text}, CachedPrepared{st, ++useClock, true});
             *cached = true;
         }
         return st;
@@ -319,7 +353,7 @@ struct Session::Private
         }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        auto it = prepared.find(text);
+        auto it = prepared.find(PreparedKey{text});
         if (it != prepared.end())
             it->busy = false;
     }

@@ -467,6 +467,23 @@ TEST_F(FrontEnd, StatementCacheFollowsBoundTypesAndSchemaChanges)
     EXPECT_EQ(columnNames(other->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V,OBS");
 }
 
+// Long texts that differ in one character far from both ends are different statements: each has
+// its own translation and prepared statement, and each gives its own result on every run.
+TEST_F(FrontEnd, StatementCacheTellsApartLongTextsThatDifferInTheMiddle)
+{
+    auto s = adminSession(s_db);
+    const QString zeros = QStringLiteral("0 + ").repeated(300);
+    const auto text = [&](int k) {
+        return QStringLiteral("select ") + zeros + QString::number(k) + QStringLiteral(" + ") + zeros +
+               QStringLiteral("0 from dual");
+    };
+    const qint64 before = s->translationCount();
+    for (int round = 0; round < 2; ++round)
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(render(s->execute(text(k))).toStdString(), std::to_string(k)) << "round " << round;
+    EXPECT_EQ(s->translationCount(), before + 5);
+}
+
 } // namespace
 
 namespace {
