@@ -4,12 +4,14 @@
 // (Q_Relatorio once, Q_Saldo and Q_SaldoFinal for every block) and a baseline measured in the
 // same run: one plain SQLite query that reads the five movement sources of the period and sums
 // them per day. Both are run three times: the baseline keeps its fastest run, the report
-// statements (each run in a session of its own) their median one. It prints one line per case and, last,
+// statements their median one. Each report run logs in afresh; with --sessions shared each round
+// logs in once and runs the periods in order (1, 3, 6, 12 months), so that a period finds the
+// statements that the shorter ones translated. It prints one line per case and, last,
 // "ratio <value>" for one year on the large scale. It also prints the cost of one saldo_anterior call per
 // scale, which stays flat when a call is a search rather than a scan of the account's history.
 //
 // Usage: bench_report_statements [--scales small,medium,large] [--months 1,3,6,12] [--seed N]
-//                                [--repeats N]
+//                                [--repeats N] [--sessions fresh|shared]
 //        bench_report_statements --statement Q_Relatorio|Q_Saldo|Q_SaldoFinal
 //        (prints the statement's text, e.g. for "suitedb query")
 
@@ -135,6 +137,7 @@ int main(int argc, char **argv)
     QList<int> months{1, 3, 6, 12};
     quint32 seed = 42;
     int repeats = kRepeats;
+    bool sharedSessions = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--statement")) {
@@ -158,6 +161,8 @@ int main(int argc, char **argv)
             seed = args[i + 1].toUInt();
         else if (args[i] == QLatin1String("--repeats"))
             repeats = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--sessions"))
+            sharedSessions = args[i + 1] == QLatin1String("shared");
     }
 
     const QDate start(2025, 7, 1);
@@ -174,29 +179,51 @@ int main(int argc, char **argv)
                                                db->setting(QStringLiteral("admin_password")));
         auto *raw = reinterpret_cast<::sqlite3 *>(db->rawHandle());
 
-        for (int m : months) {
+        const auto parameters = [&](int m) {
             const QDate end = start.addMonths(m).addDays(-1);
-            const reports::ReportParameters p{start, end, end, 0, 0, QStringLiteral("0")};
+            return reports::ReportParameters{start, end, end, 0, 0, QStringLiteral("0")};
+        };
+        const auto login = [&] {
+            return suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
+                                           db->setting(QStringLiteral("admin_password")));
+        };
+        // runs[i]: the runs of months[i]. With fresh sessions every run logs in afresh, so that
+        // no statement, translation or reused subquery of an earlier run helps. With shared
+        // sessions each round logs in once and runs the periods in order, as a user who asks for
+        // several periods: a period finds the statements translated and the account histories
+        // loaded by those before it, but no subquery computed for its own period.
+        std::vector<std::vector<Run>> runs(size_t(months.size()));
+        for (int k = 0; k < repeats; ++k) {
+            std::unique_ptr<suitedb::Session> shared = sharedSessions ? login() : nullptr;
+            for (qsizetype i = 0; i < months.size(); ++i) {
+                if (sharedSessions) {
+                    runs[size_t(i)].push_back(reportRunMs(*shared, parameters(months[i])));
+                } else {
+                    auto fresh = login();
+                    runs[size_t(i)].push_back(reportRunMs(*fresh, parameters(months[i])));
+                }
+            }
+        }
+
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            const int m = months[i];
+            const QDate end = parameters(m).dataFinal;
             int days = 0;
             double base = baselineMs(raw, start, end, &days);
             for (int k = 1; k < repeats; ++k)
                 base = std::min(base, baselineMs(raw, start, end, &days));
-            // Each run logs in afresh, so that no statement, translation or reused subquery of
-            // an earlier run helps; the median of the runs is reported.
-            std::vector<Run> runs;
-            for (int k = 0; k < repeats; ++k) {
-                auto fresh = suitedb::Session::login(db, db->setting(QStringLiteral("admin_user")),
-                                                     db->setting(QStringLiteral("admin_password")));
-                runs.push_back(reportRunMs(*fresh, p));
-            }
-            std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
-            const Run run = runs[runs.size() / 2];
+            std::vector<Run> &caseRuns = runs[size_t(i)];
+            std::sort(caseRuns.begin(), caseRuns.end(),
+                      [](const Run &a, const Run &b) { return a.ms < b.ms; });
+            const Run run = caseRuns[caseRuns.size() / 2];
             const double ratio = run.ms / std::max(base, 0.001);
-            std::printf("case scale=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio %.1f, saldo "
+            std::printf("case scale=%s sessions=%s months=%d blocks=%d rows=%d statements_ms=%.1f (relatorio "
+                        "%.1f, saldo "
                         "%.1f, saldo_final %.1f)"
                         " baseline_ms=%.1f baseline_days=%d ratio=%.2f\n",
-                        qPrintable(scale), m, reports::blockCount(start, end), run.rows, run.ms,
-                        run.relatorioMs, run.saldoMs, run.saldoFinalMs, base, days, ratio);
+                        qPrintable(scale), sharedSessions ? "shared" : "fresh", m,
+                        reports::blockCount(start, end), run.rows, run.ms, run.relatorioMs, run.saldoMs,
+                        run.saldoFinalMs, base, days, ratio);
             std::fflush(stdout);
             if (scale == QLatin1String("large") && m == 12)
                 finalRatio = ratio;
