@@ -199,13 +199,9 @@ QString Database::schemaUri(const QString &schema) const
 
 static sqlite3 *openConnection(const Database &db)
 {
-    sqlite3 *h = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &h,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(h);
+    sqlite3 *h = openConnectionRaw();
+    if (!h)
         throw Error(12154, QStringLiteral("cannot open the database connection"));
-    }
     sqlite3_busy_timeout(h, 10000);
     sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 12);
     for (const auto &schema : Database::schemaNames()) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace suitedb {
@@ -17,6 +18,24 @@ QString osError(int error)
 }
 
 } // namespace
+
+sqlite3 *openConnectionRaw()
+{
+    // SQLite keeps process-wide memory statistics by default, which takes a global mutex on
+    // every allocation: sorts, aggregates and cursors allocate on almost every row, and on the
+    // report's statements the mutex cost about 4% of the time. Nothing here reads the
+    // statistics. The option only takes before SQLite starts: when the host (or a test) started
+    // it first, the call changes nothing.
+    static std::once_flag options;
+    std::call_once(options, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        return nullptr;
+    }
+    return h;
+}
 
 Error errorFromSqlite(sqlite3 *db, int rc)
 {

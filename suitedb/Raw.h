@@ -16,6 +16,9 @@ struct sqlite3_stmt;
 
 namespace suitedb {
 
+/// Opens a connection on an empty in-memory main database (the schemas are attached to it);
+/// nullptr when SQLite cannot. The first call also sets SQLite's process-wide options.
+sqlite3 *openConnectionRaw();
 /// Runs plain SQLite SQL on a connection; throws Error on failure.
 void execRaw(sqlite3 *db, const QString &sql);
 /// Runs a plain SQLite query with positional values and returns its rows.

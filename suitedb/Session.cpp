@@ -619,12 +619,9 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     d.ctx.readClock = [](const SessionContext &ctx) { return daysFromDateTime(ctx.database->serverNow()); };
     d.ctx.user = user.toUpper();
 
-    sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(h);
+    sqlite3 *h = openConnectionRaw();
+    if (!h)
         throw Error(12154, QStringLiteral("cannot open a connection"));
-    }
     d.ctx.connection = h;
     d.catalogue.db = h;
     d.catalogue.shared = &db->tableCache();

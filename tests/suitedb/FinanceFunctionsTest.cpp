@@ -160,10 +160,18 @@ TEST_F(FinanceFunctions, FollowWritesOfThisAndOtherConnections)
 
 } // namespace
 
+// The library turns SQLite's memory statistics off before SQLite starts. The check below reads
+// them, so this test binary starts SQLite with them on before any test runs.
+const bool kMemoryStatistics = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
+    return sqlite3_initialize() == SQLITE_OK;
+}();
+
 // A session whose connection ran both functions (so their cache holds prepared statements) gives all
 // of SQLite's memory for that connection back when it ends: the connection is really closed.
 TEST_F(FinanceFunctions, SessionThatRanThemClosesItsConnection)
 {
+    ASSERT_TRUE(kMemoryStatistics);
     session.reset();
     const sqlite3_int64 before = sqlite3_memory_used();
     ASSERT_GT(before, 0) << "SQLite keeps no memory statistics here";
