@@ -149,14 +149,20 @@ std::vector<Token> tokenize(const QString &sql)
             t.text = QStringLiteral("(");
             ++i;
         } else {
-            static const char *twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
+            // Symbols take their text from fixed strings, which a token shares without copying.
+            static const QString twoChar[] = {
+                QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                QStringLiteral("!="), QStringLiteral("^="), QStringLiteral(":="), QStringLiteral("=>")};
+            static const QString single[] = {QStringLiteral(")"), QStringLiteral("+"), QStringLiteral("-"),
+                                             QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("<"),
+                                             QStringLiteral(">"), QStringLiteral("="), QStringLiteral(","),
+                                             QStringLiteral("."), QStringLiteral(";")};
             t.kind = Token::Symbol;
             bool matched = false;
             if (i + 1 < n) {
-                const QString two = sql.mid(i, 2);
-                for (const char *op : twoChar) {
-                    if (two == QLatin1String(op)) {
-                        t.text = two;
+                for (const QString &op : twoChar) {
+                    if (op[0] == c && op[1] == sql[i + 1]) {
+                        t.text = op;
                         i += 2;
                         matched = true;
                         break;
@@ -164,10 +170,15 @@ std::vector<Token> tokenize(const QString &sql)
                 }
             }
             if (!matched) {
-                static const QString single = QStringLiteral(")+-*/<>=,.;");
-                if (!single.contains(c))
+                for (const QString &op : single) {
+                    if (op[0] == c) {
+                        t.text = op;
+                        matched = true;
+                        break;
+                    }
+                }
+                if (!matched)
                     fail(911, QStringLiteral("invalid character '%1'").arg(c), i);
-                t.text = QString(c);
                 ++i;
             }
         }

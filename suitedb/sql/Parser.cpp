@@ -86,15 +86,26 @@ private:
                     QStringLiteral("%1 at %2 (near %3)").arg(what, describePosition(m_sql, t.pos), near));
     }
 
+    // A token's text against an ASCII word, without measuring the word first: the parser asks
+    // this several times for every token.
+    static bool spells(const QString &text, const char *w)
+    {
+        const QChar *p = text.constData();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (w[i] == 0 || p[i].unicode() != static_cast<unsigned char>(w[i]))
+                return false;
+        return w[n] == 0;
+    }
     bool isWord(const char *w, size_t ahead = 0) const
     {
         const Token &t = peek(ahead);
-        return t.kind == Token::Identifier && t.text == QLatin1String(w);
+        return t.kind == Token::Identifier && spells(t.text, w);
     }
     bool isSymbol(const char *s, size_t ahead = 0) const
     {
         const Token &t = peek(ahead);
-        return t.kind == Token::Symbol && t.text == QLatin1String(s);
+        return t.kind == Token::Symbol && spells(t.text, s);
     }
     bool acceptWord(const char *w)
     {
