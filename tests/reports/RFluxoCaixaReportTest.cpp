@@ -366,6 +366,10 @@ protected:
     {
         QList<pdfwords::Line> matched;
         QList<Expected> open; // headers printed and not yet closed, outermost first
+        // Headers closed by lines of zero sums since the last line that shows: those lines print
+        // nothing, so a page break may fall before them, and the new page then repeats these
+        // headers too (outermost first).
+        QList<Expected> closedUnseen;
         int r = 0, page = 0;
         auto matches = [&](const Expected &e, const pdfwords::Line &line, std::string *why) {
             if (e.kind == Expected::Header) {
@@ -400,7 +404,7 @@ protected:
             if (invisible) {
                 matched << pdfwords::Line{};
                 while (!open.isEmpty() && open.last().level >= e.level + (e.level == 1 ? 1 : 0))
-                    open.removeLast();
+                    closedUnseen.prepend(open.takeLast());
                 continue;
             }
             if (r >= read.size()) {
@@ -419,6 +423,13 @@ protected:
                     EXPECT_TRUE(matches(h, read[r].line, &why))
                         << "page " << page + 1 << " does not repeat the header " << h.where.toStdString()
                         << ": " << why;
+                    ++r;
+                }
+                for (const Expected &h : std::as_const(closedUnseen)) {
+                    std::string why;
+                    if (r >= read.size() || h.level <= (open.isEmpty() ? 0 : open.last().level) ||
+                        !matches(h, read[r].line, &why))
+                        break;
                     ++r;
                 }
                 if (r >= read.size()) {
@@ -447,6 +458,7 @@ protected:
                 << "at " << e.where.toStdString() << " (page " << read[r].page + 1 << "): " << why;
             matched << line;
             ++r;
+            closedUnseen.clear();
             // Keep the stack of open headers: a header closes what is at its level or inside it,
             // a line of sums or of the bank area closes what lies inside its group.
             if (e.kind == Expected::Header && e.level != 1) {
@@ -735,7 +747,9 @@ TEST_F(RFluxoCaixaReportTest, BalanceStatementFailingInTheThirdBlockLeavesNoPage
 // here), every amount inside its cell, and on every block the closing identity holds as printed.
 TEST_F(RFluxoCaixaReportTest, DemoDataInEveryLayout)
 {
-    suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301);
+    // The demo data ends on a fixed day, not today: the lines, and where the pages break, are the
+    // same on every run. With this day a page breaks between a line and its group's sums of zero.
+    suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301, QDate(2026, 12, 16));
     host->setCurrentCompany(1);
     const QDate start(2026, 3, 1), end(2026, 4, 30);
     values.DataInicial = QDateTime(start, QTime(0, 0));
