@@ -124,7 +124,8 @@ protected:
     void SetUp() override
     {
         openLibrarySession();
-        suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301);
+        // Demo data that ends on a fixed day, not today: the same lines on every run.
+        suitedb::loadDemoData(*database, QStringLiteral("small"), 20260301, QDate(2026, 12, 16));
         host->setCurrentCompany(1);
         values.DataInicial = QDateTime(start, QTime(0, 0));
         values.DataFinal = values.DataBase = QDateTime(end, QTime(0, 0));
