@@ -1143,10 +1143,12 @@ std::optional<double> dayArg(sqlite3_value *v)
     return checkedDay(sqlite3_value_double(v));
 }
 
-constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
-// The last day number of the year 9999, as a whole day.
+// The last day of the year 9999, as a whole day number.
 constexpr qint64 kLastWholeDay = 2958465;
-constexpr qint64 kLastSecond = qint64(2958466) * 86400 - 1;
+constexpr qint64 kFirstSecond = qint64(kFirstDay) * 86400;
+constexpr qint64 kLastSecond = (kLastWholeDay + 1) * 86400 - 1;
+// A shift of whole days below this many days moves a date in 64-bit seconds without overflow.
+constexpr qint64 kWholeDaysLimit = 10000000;
 
 [[noreturn]] void yearOutOfRange()
 {
@@ -1176,29 +1178,28 @@ void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract
     // A date without a time of day moved by whole days (the report's day columns, fifteen per
     // row) stays a day number: no seconds to round. A step out of range takes the full path,
     // which raises the error.
-    const int type = sqlite3_value_type(argv[0]);
-    const double start = type == SQLITE_FLOAT ? sqlite3_value_double(argv[0]) : 0;
-    if (type == SQLITE_INTEGER || (type == SQLITE_FLOAT && start >= kFirstDay &&
-                                   start <= double(kLastWholeDay) && start == std::trunc(start))) {
-        qint64 day = type == SQLITE_INTEGER ? sqlite3_value_int64(argv[0]) : qint64(start);
-        bool whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
-        for (int i = 1; i < argc && whole; ++i) {
-            if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
-                whole = false;
-                break;
-            }
-            const qint64 days = sqlite3_value_int64(argv[i]);
-            if (days <= -10000000 || days >= 10000000) {
-                whole = false;
-                break;
-            }
-            day += subtract ? -days : days;
-            whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
-        }
+    const auto inRange = [](qint64 day) { return day >= qint64(kFirstDay) && day <= kLastWholeDay; };
+    std::optional<qint64> day;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        day = sqlite3_value_int64(argv[0]);
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(argv[0]);
+        if (d >= kFirstDay && d <= double(kLastWholeDay) && d == std::trunc(d))
+            day = qint64(d);
+    }
+    bool whole = day && inRange(*day);
+    for (int i = 1; i < argc && whole; ++i) {
+        const bool wholeDays = sqlite3_value_type(argv[i]) == SQLITE_INTEGER;
+        const qint64 days = wholeDays ? sqlite3_value_int64(argv[i]) : 0;
+        whole = wholeDays && days > -kWholeDaysLimit && days < kWholeDaysLimit;
         if (whole) {
-            sqlite3_result_int64(c, day);
-            return;
+            *day += subtract ? -days : days;
+            whole = inRange(*day);
         }
+    }
+    if (whole) {
+        sqlite3_result_int64(c, *day);
+        return;
     }
     guarded(c, [&] {
         const auto d = dayArg(argv[0]);
@@ -1209,7 +1210,7 @@ void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract
             if (secs && sqlite3_value_type(argv[i]) == SQLITE_INTEGER) {
                 // Whole days, the common case: no rounding to do.
                 const qint64 days = sqlite3_value_int64(argv[i]);
-                if (days > -10000000 && days < 10000000) {
+                if (days > -kWholeDaysLimit && days < kWholeDaysLimit) {
                     *secs += (subtract ? -days : days) * 86400;
                     checkSeconds(*secs);
                     continue;

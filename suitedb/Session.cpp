@@ -146,10 +146,6 @@ ColumnType bindType(const QVariant &v)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Statement texts run to tens of kilobytes and are looked up on every execution: their hash reads
 // the length, both ends and a spread of samples, not every character. Texts that differ only
 // between the samples share a bucket and are told apart by comparison.
