@@ -3,6 +3,7 @@
 #include "suitedb/Error.h"
 #include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/StatementPool_p.h"
 #include "suitedb/TableCache_p.h"
 #include "suitedb/Values_p.h"
 
@@ -104,6 +105,7 @@ struct Database::Private
     QString settingsProblem;
     qint64 clockOffset = 0;
     mutable TableCache tables;
+    mutable StatementPool statements;
 };
 
 namespace {
@@ -541,6 +543,11 @@ void Database::setClockOffsetSeconds(qint64 seconds)
 TableCache &Database::tableCache() const
 {
     return d->tables;
+}
+
+StatementPool &Database::statementPool() const
+{
+    return d->statements;
 }
 
 QDateTime Database::serverNow() const

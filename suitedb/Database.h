@@ -13,6 +13,7 @@ struct sqlite3;
 
 namespace suitedb {
 
+class StatementPool;
 class TableCache;
 
 /// A suite database. Sessions (see Session) connect to it; the schemas zelto, zelto_fis,
@@ -94,6 +95,8 @@ private:
     Database();
     /// For Session: the table descriptions its sessions share.
     TableCache &tableCache() const;
+    /// For Session: the statements its sessions have parsed and translated.
+    StatementPool &statementPool() const;
     struct Private;
     std::unique_ptr<Private> d;
     friend class Session;

@@ -2,6 +2,7 @@
 
 #include "suitedb/FinanceFunctions.h"
 #include "suitedb/Session_p.h"
+#include "suitedb/StatementPool_p.h"
 #include "suitedb/StatementWatch.h"
 #include "suitedb/SubqueryCache.h"
 #include "suitedb/TableCache_p.h"
@@ -37,6 +38,8 @@ public:
     mutable QHash<QString, sql::TableInfo> cache;
     TableCache *shared = nullptr; // the database's, for the schemas' own tables
     QString schemaState;          // the schemas' versions the session last saw
+    QString temporarySignature;   // the temp objects above, sorted (sessions that share it
+                                  // translate alike)
 
     bool table(const QStringList &parts, sql::TableInfo *out) const override
     {
@@ -146,23 +149,6 @@ ColumnType bindType(const QVariant &v)
     }
 }
 
-// Statement texts run to tens of kilobytes and are looked up on every execution: their hash reads
-// the length, both ends and a spread of samples, not every character. Texts that differ only
-// between the samples share a bucket and are told apart by comparison.
-template <typename Char> size_t sampledHash(const Char *p, qsizetype n, size_t seed)
-{
-    constexpr qsizetype kEnd = 256, kSamples = 64;
-    if (n <= 2 * kEnd + kSamples)
-        return qHashBits(p, size_t(n) * sizeof(Char), seed);
-    size_t h = qHashBits(p, kEnd * sizeof(Char), seed ^ size_t(n));
-    h = qHashBits(p + n - kEnd, kEnd * sizeof(Char), h);
-    Char samples[kSamples];
-    const qsizetype middle = n - 2 * kEnd;
-    for (qsizetype i = 0; i < kSamples; ++i)
-        samples[i] = p[kEnd + middle * i / kSamples];
-    return qHashBits(samples, sizeof samples, h);
-}
-
 } // namespace
 
 struct Session::Private
@@ -196,17 +182,6 @@ struct Session::Private
     bool cacheEnabled = true;
     quint64 useClock = 0;
     qint64 translationCount = 0;
-    // A statement text and the kinds of its bound values ("NAME=kind,..."), kept apart so that a
-    // lookup does not copy the text.
-    struct TranslationKey
-    {
-        QString text, kinds;
-        bool operator==(const TranslationKey &o) const { return kinds == o.kinds && text == o.text; }
-    };
-    friend size_t qHash(const TranslationKey &k, size_t seed)
-    {
-        return qHash(k.kinds, sampledHash(k.text.constData(), k.text.size(), seed));
-    }
     // A final SQLite text.
     struct PreparedKey
     {
@@ -217,7 +192,7 @@ struct Session::Private
     {
         return sampledHash(k.text.constData(), k.text.size(), seed);
     }
-    QHash<TranslationKey, CachedTranslation> translations;
+    QHash<StatementKey, CachedTranslation> translations; // context: the bound kinds
     QHash<PreparedKey, CachedPrepared> prepared;
     std::vector<sqlite3_stmt *> schemaProbes;
     // Grouped subqueries computed once and read again by later statements.
@@ -282,15 +257,27 @@ struct Session::Private
         for (auto it = bindTypes.constBegin(); it != bindTypes.constEnd(); ++it)
             kinds << it.key() + QLatin1Char('=') + QString::number(int(it.value()));
         kinds.sort();
-        const TranslationKey key{text, kinds.join(QLatin1Char(','))};
+        const StatementKey key{text, kinds.join(QLatin1Char(','))};
         auto it = translations.find(key);
         if (it == translations.end()) {
             CachedTranslation c;
-            c.parsed = sql::parseStatement(text);
-            const auto kind = c.parsed->kind;
-            if (kind == sql::Statement::Query || kind == sql::Statement::Insert ||
-                kind == sql::Statement::Update || kind == sql::Statement::Delete)
-                c.translation = translated(*c.parsed);
+            // Another session of the database may have parsed and translated it already, under
+            // the same schemas and with the same temp objects.
+            StatementPool &pool = database->statementPool();
+            const bool sharable = !catalogue.schemaState.isEmpty();
+            const StatementKey shared{text, key.context + QLatin1Char('\n') + catalogue.temporarySignature};
+            if (const auto known = sharable ? pool.find(catalogue.schemaState, shared) : std::nullopt) {
+                c.parsed = known->parsed;
+                c.translation = known->translation;
+            } else {
+                c.parsed = sql::parseStatement(text);
+                const auto kind = c.parsed->kind;
+                if (kind == sql::Statement::Query || kind == sql::Statement::Insert ||
+                    kind == sql::Statement::Update || kind == sql::Statement::Delete)
+                    c.translation = translated(*c.parsed);
+                if (sharable)
+                    pool.insert(catalogue.schemaState, shared, ParsedStatement{c.parsed, c.translation});
+            }
             if (translations.size() >= kMaxTranslations) {
                 auto oldest = translations.begin();
                 for (auto o = translations.begin(); o != translations.end(); ++o)
@@ -664,6 +651,9 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
                 "AND p.codigo_empresa = e.codigo_empresa)))")
                 .arg(quoteLiteral(d.ctx.user)));
     d.catalogue.temporary.insert(QStringLiteral("ZELTO.EMPRESAS_PERMITIDAS"));
+    QStringList temporary(d.catalogue.temporary.cbegin(), d.catalogue.temporary.cend());
+    temporary.sort();
+    d.catalogue.temporarySignature = temporary.join(QLatin1Char(','));
 
     QMutexLocker lock(&g_registryMutex);
     liveSessions().insert(s.get());

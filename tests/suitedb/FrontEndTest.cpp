@@ -433,7 +433,8 @@ TEST_F(FrontEnd, StatementCacheTranslatesOnceAndGivesTheSameResults)
     uncached->setStatementCache(false);
     for (const auto &c : kQueries) {
         SCOPED_TRACE(c.name);
-        const QString sql = QString::fromUtf8(c.sql);
+        // A text no other session of the database has run, so that this one translates it.
+        const QString sql = QString::fromUtf8(c.sql) + QStringLiteral("\n-- translated once");
         const qint64 before = cached->translationCount();
         const QString first = render(cached->execute(sql, c.params));
         const QString second = render(cached->execute(sql, c.params));
@@ -465,6 +466,44 @@ TEST_F(FrontEnd, StatementCacheFollowsBoundTypesAndSchemaChanges)
     EXPECT_EQ(columnNames(r).toStdString(), "A_ID,KIND,V,OBS");
     EXPECT_EQ(s->translationCount(), once + 2);
     EXPECT_EQ(columnNames(other->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V,OBS");
+}
+
+// What one session parsed and translated, the database's other sessions reuse, as long as the
+// schemas, the kinds of the bound values and the sessions' temp objects are the same.
+TEST_F(FrontEnd, SessionsOfOneDatabaseShareTheirTranslations)
+{
+    auto db = makeFixtureDatabase();
+    db->executeRaw(QStringLiteral("CREATE TABLE zelto_fin.t_x (n NUMBER)"));
+    db->executeRaw(QStringLiteral("INSERT INTO zelto_fin.t_x VALUES (7)"));
+    auto first = adminSession(db);
+    auto second = adminSession(db);
+    const QString sql = QStringLiteral("select * from zelto_fin.t_b where a_id = :a order by v");
+    EXPECT_EQ(render(first->execute(sql, {{"a", 1}})).toStdString(), "1|X|100;1|Y|200");
+    EXPECT_EQ(first->translationCount(), 1);
+    EXPECT_EQ(render(second->execute(sql, {{"a", 2}})).toStdString(), "2|Y|300");
+    EXPECT_EQ(second->translationCount(), 0);
+    // Another kind of bound value is another translation.
+    EXPECT_EQ(render(second->execute(sql, {{"a", QStringLiteral("1")}})).toStdString(), "1|X|100;1|Y|200");
+    EXPECT_EQ(second->translationCount(), 1);
+    // After a schema change the first session to run the text translates it again, the other reuses that.
+    db->executeRaw(QStringLiteral("ALTER TABLE zelto_fin.t_b ADD COLUMN obs VARCHAR2(10)"));
+    EXPECT_EQ(columnNames(second->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V,OBS");
+    EXPECT_EQ(second->translationCount(), 2);
+    EXPECT_EQ(columnNames(first->execute(sql, {{"a", 2}})).toStdString(), "A_ID,KIND,V,OBS");
+    EXPECT_EQ(first->translationCount(), 1);
+    // A table made session-private after a session logged in: sessions that log in later read their
+    // own empty copy, the earlier one still the shared table.
+    const QString count = QStringLiteral("select count(*) from zelto_fin.t_x");
+    EXPECT_EQ(render(first->execute(count)).toStdString(), "1");
+    db->executeRaw(QStringLiteral("INSERT INTO zelto.tabela_temporaria VALUES ('ZELTO_FIN', 'T_X')"));
+    auto later = adminSession(db);
+    EXPECT_EQ(render(later->execute(count)).toStdString(), "0");
+    EXPECT_EQ(render(first->execute(count)).toStdString(), "1");
+    // A session with the cache off neither takes nor gives.
+    auto uncached = adminSession(db);
+    uncached->setStatementCache(false);
+    EXPECT_EQ(render(uncached->execute(sql, {{"a", 2}})).toStdString(), "2|Y|300|<null>");
+    EXPECT_EQ(uncached->translationCount(), 1);
 }
 
 // Long texts that differ in one character far from both ends are different statements: each has
