@@ -165,10 +165,8 @@ struct Session::Private
     // of the bound values (the translation depends on both), and SQLite statements prepared
     // once per final SQLite text. Both are bounded (least recently used go first) and dropped
     // when a schema changes.
-    struct CachedTranslation
+    struct CachedTranslation : ParsedStatement
     {
-        std::shared_ptr<const sql::Statement> parsed;
-        std::shared_ptr<const sql::Translation> translation; // queries and DML
         quint64 used = 0;
     };
     struct CachedPrepared
@@ -267,8 +265,7 @@ struct Session::Private
             const bool sharable = !catalogue.schemaState.isEmpty();
             const StatementKey shared{text, key.context + QLatin1Char('\n') + catalogue.temporarySignature};
             if (const auto known = sharable ? pool.find(catalogue.schemaState, shared) : std::nullopt) {
-                c.parsed = known->parsed;
-                c.translation = known->translation;
+                static_cast<ParsedStatement &>(c) = *known;
             } else {
                 c.parsed = sql::parseStatement(text);
                 const auto kind = c.parsed->kind;
@@ -276,15 +273,11 @@ struct Session::Private
                     kind == sql::Statement::Update || kind == sql::Statement::Delete)
                     c.translation = translated(*c.parsed);
                 if (sharable)
-                    pool.insert(catalogue.schemaState, shared, ParsedStatement{c.parsed, c.translation});
+                    pool.insert(catalogue.schemaState, shared, c);
             }
-            if (translations.size() >= kMaxTranslations) {
-                auto oldest = translations.begin();
-                for (auto o = translations.begin(); o != translations.end(); ++o)
-                    if (o->used < oldest->used)
-                        oldest = o;
-                translations.erase(oldest);
-            }
+            if (translations.size() >= kMaxTranslations)
+                translations.erase(
+                    leastRecentlyUsed(translations, [](const CachedTranslation &) { return true; }));
             it = translations.insert(key, c);
         }
         it->used = ++useClock;
@@ -313,10 +306,8 @@ struct Session::Private
         }
         if (cacheEnabled && !prepared.contains(PreparedKey{text})) {
             if (prepared.size() >= kMaxPrepared) {
-                auto oldest = prepared.end();
-                for (auto o = prepared.begin(); o != prepared.end(); ++o)
-                    if (!o->busy && (oldest == prepared.end() || o->used < oldest->used))
-                        oldest = o;
+                const auto oldest =
+                    leastRecentlyUsed(prepared, [](const CachedPrepared &p) { return !p.busy; });
                 if (oldest != prepared.end()) {
                     sqlite3_finalize(oldest->statement);
                     prepared.erase(oldest);

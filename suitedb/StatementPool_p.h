@@ -42,6 +42,18 @@ inline size_t qHash(const StatementKey &k, size_t seed)
     return qHash(k.context, sampledHash(k.text.constData(), k.text.size(), seed));
 }
 
+/// In a bounded cache whose entries record their last use in `used`: the entry used longest ago
+/// among those `evictable` accepts, or end() when there is none.
+template <typename Map, typename Evictable>
+typename Map::iterator leastRecentlyUsed(Map &entries, Evictable evictable)
+{
+    auto oldest = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (evictable(*it) && (oldest == entries.end() || it->used < oldest->used))
+            oldest = it;
+    return oldest;
+}
+
 /// A statement as parsed, and its translation (queries and DML only). Both are immutable.
 struct ParsedStatement
 {
@@ -82,13 +94,8 @@ public:
             m_entries.clear();
             m_state = schemaState;
         }
-        if (m_entries.size() >= kMaxEntries && !m_entries.contains(key)) {
-            auto oldest = m_entries.begin();
-            for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-                if (it->used < oldest->used)
-                    oldest = it;
-            m_entries.erase(oldest);
-        }
+        if (m_entries.size() >= kMaxEntries && !m_entries.contains(key))
+            m_entries.erase(leastRecentlyUsed(m_entries, [](const Entry &) { return true; }));
         m_entries.insert(key, Entry{statement, ++m_clock});
     }
 

@@ -6,7 +6,7 @@
 // them per day. Both are run three times: the baseline keeps its fastest run, the report
 // statements their median one. Each report run logs in afresh; with --sessions shared each round
 // logs in once and runs the periods in order (1, 3, 6, 12 months), so that a period finds the
-// statements that the shorter ones translated. It prints one line per case and, last,
+// statements that the shorter ones prepared. It prints one line per case and, last,
 // "ratio <value>" for one year on the large scale. It also prints the cost of one saldo_anterior call per
 // scale, which stays flat when a call is a search rather than a scan of the account's history.
 //

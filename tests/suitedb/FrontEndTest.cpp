@@ -506,6 +506,26 @@ TEST_F(FrontEnd, SessionsOfOneDatabaseShareTheirTranslations)
     EXPECT_EQ(uncached->translationCount(), 1);
 }
 
+// More statements than the session's and the database's caches keep: the least recently used go,
+// a statement that went is parsed and translated again, and every run gives its own result.
+TEST_F(FrontEnd, StatementCachesDropTheLeastRecentlyUsed)
+{
+    auto db = makeFixtureDatabase();
+    auto s = adminSession(db);
+    const auto text = [](int k) {
+        return QStringLiteral("select %1 + v from zelto_fin.t_b where v = 100").arg(k);
+    };
+    constexpr int kStatements = 300; // more than the pool's 256, the session's 128 and 64
+    for (int k = 0; k < kStatements; ++k)
+        ASSERT_EQ(render(s->execute(text(k))).toStdString(), std::to_string(k + 100));
+    EXPECT_EQ(s->translationCount(), kStatements);
+    // The last one is still kept; the first went from the session and from the pool.
+    EXPECT_EQ(render(s->execute(text(kStatements - 1))).toStdString(), std::to_string(kStatements + 99));
+    EXPECT_EQ(s->translationCount(), kStatements);
+    EXPECT_EQ(render(s->execute(text(0))).toStdString(), "100");
+    EXPECT_EQ(s->translationCount(), kStatements + 1);
+}
+
 // Long texts that differ in one character far from both ends are different statements: each has
 // its own translation and prepared statement, and each gives its own result on every run.
 TEST_F(FrontEnd, StatementCacheTellsApartLongTextsThatDifferInTheMiddle)
