@@ -1,6 +1,7 @@
 #include "suitedb/Database.h"
 
 #include "suitedb/Error.h"
+#include "suitedb/FinanceHistories_p.h"
 #include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
 #include "suitedb/StatementPool_p.h"
@@ -106,6 +107,7 @@ struct Database::Private
     qint64 clockOffset = 0;
     mutable TableCache tables;
     mutable StatementPool statements;
+    mutable FinanceHistories finance;
 };
 
 namespace {
@@ -548,6 +550,11 @@ TableCache &Database::tableCache() const
 StatementPool &Database::statementPool() const
 {
     return d->statements;
+}
+
+FinanceHistories &Database::financeHistories() const
+{
+    return d->finance;
 }
 
 QDateTime Database::serverNow() const

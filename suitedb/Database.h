@@ -13,6 +13,7 @@ struct sqlite3;
 
 namespace suitedb {
 
+class FinanceHistories;
 class StatementPool;
 class TableCache;
 
@@ -97,6 +98,8 @@ private:
     TableCache &tableCache() const;
     /// For Session: the statements its sessions have parsed and translated.
     StatementPool &statementPool() const;
+    /// For Session: the account and index histories its sessions' finance functions loaded.
+    FinanceHistories &financeHistories() const;
     struct Private;
     std::unique_ptr<Private> d;
     friend class Session;

@@ -1,4 +1,4 @@
-// zelto_fin.saldo_anterior and zelto_fin.valor_indice, answered from per-connection caches.
+// zelto_fin.saldo_anterior and zelto_fin.valor_indice, answered from cached histories.
 //
 // saldo_anterior(account, day): the account's opening balance (conta_corrente.saldo_inicial) plus
 // its bank movements dated before the start of that day (credit kinds add, every other kind subtracts), in
@@ -9,18 +9,23 @@
 //
 // The report asks for thirty of these values per account and block, so each account's movements
 // are loaded once into a sorted table of running totals and each index's quotations into a sorted
-// table; a call is then a binary search. The caches are dropped whenever anything was written
-// through this connection or committed to zelto_fin by another connection; that is checked at
-// the first call of each statement, so a statement sees the data as it was when it began.
+// table; a call is then a binary search. Each connection keeps the histories it used; they are
+// dropped whenever anything was written through this connection or committed to zelto_fin by
+// another connection, which is checked at the first call of each statement, so a statement sees
+// the data as it was when it began. A history read from a committed state of zelto_fin is also
+// offered to the database (FinanceHistories_p.h), where the next session finds it instead of
+// reading the movements again.
 
 #include "suitedb/FinanceFunctions.h"
 
 #include "suitedb/Error.h"
+#include "suitedb/FinanceHistories_p.h"
 #include "suitedb/Raw.h"
 #include "suitedb/Session_p.h"
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,20 +37,7 @@ namespace suitedb {
 
 namespace {
 
-struct AccountHistory
-{
-    bool exists = false;
-    qint64 openingCents = 0;
-    std::vector<double> days;         // movement dates, ascending
-    std::vector<qint64> runningCents; // runningCents[i]: sum of the first i movements
-};
-
-struct IndexHistory
-{
-    bool homeCurrency = false;
-    std::vector<double> days;
-    std::vector<double> values;
-};
+std::atomic<quint64> historyLoads{0};
 
 class FinanceCache
 {
@@ -60,42 +52,71 @@ public:
     std::optional<double> balanceBefore(qint64 account, double day)
     {
         refreshIfChanged();
-        auto it = m_accounts.find(account);
-        if (it == m_accounts.end())
-            it = m_accounts.emplace(account, loadAccount(account)).first;
-        const AccountHistory &h = it->second;
-        if (!h.exists)
+        const AccountHistory *h = history(m_accounts, account, &FinanceHistories::account,
+                                          &FinanceHistories::keepAccount, &FinanceCache::loadAccount);
+        if (!h->exists)
             return std::nullopt;
-        const auto pos = std::lower_bound(h.days.begin(), h.days.end(), day) - h.days.begin();
-        return double(h.openingCents + h.runningCents[size_t(pos)]) / 100.0;
+        const auto pos = std::lower_bound(h->days.begin(), h->days.end(), day) - h->days.begin();
+        return double(h->openingCents + h->runningCents[size_t(pos)]) / 100.0;
     }
 
     // The latest quotation dated before `before`.
     std::optional<double> indexValue(qint64 index, double before)
     {
         refreshIfChanged();
-        auto it = m_indexes.find(index);
-        if (it == m_indexes.end())
-            it = m_indexes.emplace(index, loadIndex(index)).first;
-        const IndexHistory &h = it->second;
-        if (h.homeCurrency)
+        const IndexHistory *h = history(m_indexes, index, &FinanceHistories::index,
+                                        &FinanceHistories::keepIndex, &FinanceCache::loadIndex);
+        if (h->homeCurrency)
             return 1.0;
-        const auto pos = std::lower_bound(h.days.begin(), h.days.end(), before) - h.days.begin();
+        const auto pos = std::lower_bound(h->days.begin(), h->days.end(), before) - h->days.begin();
         if (pos == 0)
             return std::nullopt;
-        return h.values[size_t(pos - 1)];
+        return h->values[size_t(pos - 1)];
     }
 
     const char *error() const { return m_error.empty() ? nullptr : m_error.c_str(); }
     void clearError() { m_error.clear(); }
 
 private:
+    template <typename T> using Map = std::unordered_map<qint64, std::shared_ptr<const T>>;
+
+    // The history of `id`: this connection's copy, else the database's, else read from the data
+    // (and offered to the database when it was read from a committed state).
+    template <typename T>
+    const T *history(Map<T> &local, qint64 id,
+                     std::shared_ptr<const T> (FinanceHistories::*find)(quint32, qint64) const,
+                     void (FinanceHistories::*keep)(quint32, qint64, std::shared_ptr<const T>),
+                     T (FinanceCache::*load)(qint64))
+    {
+        auto it = local.find(id);
+        if (it != local.end())
+            return it->second.get();
+        const std::optional<quint32> version = committedVersion();
+        std::shared_ptr<const T> h;
+        if (version)
+            h = (m_ctx->finance->*find)(*version, id);
+        if (!h) {
+            const quint64 failures = m_failures;
+            h = std::make_shared<const T>((this->*load)(id));
+            ++historyLoads;
+            // What a failed load read, or what was read while this connection's own changes were
+            // not committed (a failing statement undoes them), is for this statement only: the
+            // next one starts afresh.
+            if (m_failures != failures || m_writing)
+                m_token.clear();
+            else if (version)
+                (m_ctx->finance->*keep)(*version, id, h);
+        }
+        return local.emplace(id, std::move(h)).first->second.get();
+    }
+
     void refreshIfChanged()
     {
         // Statements are counted from 1: a serial of 0 means not checked yet.
         if (m_ctx && m_checkedSerial != 0 && m_ctx->statementSerial == m_checkedSerial)
             return;
         m_checkedSerial = m_ctx ? m_ctx->statementSerial : 0;
+        m_versionChecked = false;
         const QString token = m_changes.current();
         if (token != m_token) {
             m_accounts.clear();
@@ -104,14 +125,49 @@ private:
         }
     }
 
+    // The committed state of zelto_fin this statement reads, when the histories it loads may be
+    // shared: the connection holds a read transaction on the file (so no commit can come between
+    // the counter and the data) and has written nothing to it that is not committed. Read at
+    // most once per statement, and only when a history is missing.
+    std::optional<quint32> committedVersion()
+    {
+        if (!m_versionChecked) {
+            m_versionChecked = true;
+            m_version.reset();
+            const int state = sqlite3_txn_state(m_db, "zelto_fin");
+            m_writing = state == SQLITE_TXN_WRITE;
+            if (m_ctx && m_ctx->finance && state == SQLITE_TXN_READ)
+                m_version = fileChangeCounter(m_db, "zelto_fin");
+        }
+        return m_version;
+    }
+
     sqlite3_stmt *prepare(sqlite3_stmt *&slot, const char *sql)
     {
         if (!slot &&
             sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
-            m_error = sqlite3_errmsg(m_db);
+            fail();
             slot = nullptr;
         }
         return slot;
+    }
+
+    // Steps a loading statement to its end; a failure (rather than the end of the rows) is kept
+    // as the error the function reports, so that a history cut short is never used as whole.
+    bool next(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+
+    void fail()
+    {
+        m_error = sqlite3_errmsg(m_db);
+        ++m_failures;
     }
 
     AccountHistory loadAccount(qint64 account)
@@ -121,7 +177,7 @@ private:
         if (sqlite3_stmt *s = prepare(m_opening, "SELECT saldo_inicial FROM zelto_fin.conta_corrente"
                                                  " WHERE sequencial_conta_corrente = ?1")) {
             sqlite3_bind_int64(s, 1, account);
-            if (sqlite3_step(s) == SQLITE_ROW) {
+            if (next(s)) {
                 h.exists = true;
                 h.openingCents = std::llround(sqlite3_column_double(s, 0) * 100.0);
             }
@@ -138,7 +194,7 @@ private:
                                  " ORDER BY m.data")) {
             sqlite3_bind_int64(s, 1, account);
             qint64 running = 0;
-            while (sqlite3_step(s) == SQLITE_ROW) {
+            while (next(s)) {
                 if (sqlite3_column_type(s, 0) == SQLITE_NULL)
                     continue;
                 h.days.push_back(sqlite3_column_double(s, 0));
@@ -156,7 +212,7 @@ private:
         if (sqlite3_stmt *s =
                 prepare(m_index, "SELECT moeda_corrente FROM zelto_fin.indice WHERE codigo_indice = ?1")) {
             sqlite3_bind_int64(s, 1, index);
-            if (sqlite3_step(s) == SQLITE_ROW)
+            if (next(s))
                 h.homeCurrency = sqlite3_column_int(s, 0) == 1;
             sqlite3_reset(s);
         }
@@ -165,7 +221,7 @@ private:
         if (sqlite3_stmt *s = prepare(m_quotes, "SELECT data, valor FROM zelto_fin.cotacao_indice"
                                                 " WHERE codigo_indice = ?1 ORDER BY data")) {
             sqlite3_bind_int64(s, 1, index);
-            while (sqlite3_step(s) == SQLITE_ROW) {
+            while (next(s)) {
                 h.days.push_back(sqlite3_column_double(s, 0));
                 h.values.push_back(sqlite3_column_double(s, 1));
             }
@@ -177,6 +233,9 @@ private:
     ::sqlite3 *m_db;
     const SessionContext *m_ctx;
     quint64 m_checkedSerial = 0; // the statement whose first call checked the data's version
+    bool m_versionChecked = false;
+    bool m_writing = false; // this statement runs in a write transaction on zelto_fin
+    std::optional<quint32> m_version;
     sqlite3_stmt *m_opening = nullptr;
     sqlite3_stmt *m_lines = nullptr;
     sqlite3_stmt *m_index = nullptr;
@@ -184,9 +243,10 @@ private:
     // Own writes and other connections' commits to the finance schema drop what was loaded.
     DataChangeToken m_changes{m_db, {QStringLiteral("zelto_fin")}};
     QString m_token;
-    std::unordered_map<qint64, AccountHistory> m_accounts;
-    std::unordered_map<qint64, IndexHistory> m_indexes;
+    Map<AccountHistory> m_accounts;
+    Map<IndexHistory> m_indexes;
     std::string m_error;
+    quint64 m_failures = 0;
 };
 
 bool isNull(sqlite3_value *v)
@@ -236,6 +296,11 @@ void valorIndice(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 } // namespace
+
+quint64 financeHistoryLoads()
+{
+    return historyLoads;
+}
 
 void registerFinanceFunctions(::sqlite3 *db, SessionContext *ctx)
 {

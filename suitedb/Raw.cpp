@@ -255,4 +255,17 @@ QString DataChangeToken::current()
     return token;
 }
 
+std::optional<quint32> fileChangeCounter(sqlite3 *db, const char *schema)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    // Bytes 24 to 27 of the header, big-endian.
+    unsigned char b[4];
+    if (file->pMethods->xRead(file, b, sizeof b, 24) != SQLITE_OK)
+        return std::nullopt;
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+}
+
 } // namespace suitedb

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -57,5 +58,11 @@ private:
     QStringList m_schemas;
     std::vector<sqlite3_stmt *> m_probes; // PRAGMA <schema>.data_version
 };
+
+/// The committed state of an attached schema's file as every connection sees it: the change
+/// counter that SQLite moves with each commit to the file (rollback journal). It only holds
+/// still while the connection keeps a read transaction open on that schema. nullopt for a schema
+/// without a file of its own (a database in memory) or a file that cannot be read.
+std::optional<quint32> fileChangeCounter(sqlite3 *db, const char *schema);
 
 } // namespace suitedb

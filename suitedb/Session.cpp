@@ -590,6 +590,7 @@ std::unique_ptr<Session> Session::login(std::shared_ptr<Database> db, const QStr
     d.database = db;
     d.ctx.session = s.get();
     d.ctx.database = db.get();
+    d.ctx.finance = &db->financeHistories();
     d.ctx.readClock = [](const SessionContext &ctx) { return daysFromDateTime(ctx.database->serverNow()); };
     d.ctx.user = user.toUpper();
 

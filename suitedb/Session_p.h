@@ -13,6 +13,8 @@ struct sqlite3_context;
 
 namespace suitedb {
 
+class FinanceHistories;
+
 /// What the SQL functions of a session read and change. One per session; SQL functions get it
 /// as their user data.
 struct SessionContext
@@ -24,6 +26,8 @@ struct SessionContext
     qint64 company = 0;
     bool roleEnabled = false;
     NlsSettings nls;
+    // The account and index histories the database's sessions share (none in a bare context).
+    FinanceHistories *finance = nullptr;
     // Counts the statements begun; what SQL functions load from the data is checked against
     // the data's version once per statement, not on every call.
     quint64 statementSerial = 0;
@@ -64,6 +68,9 @@ const QHash<QString, ColumnType> &storedFunctions();
 /// Password-hash iterations run in this process so far (log-ins spend them whether or not the
 /// user exists).
 quint64 passwordHashIterations();
+/// Account and index histories read from the data by sessions of this process so far (histories
+/// taken from another session or from an earlier statement are not counted).
+quint64 financeHistoryLoads();
 /// Sets a SQL function's error from an Error.
 void resultError(sqlite3_context *ctx, const Error &e);
 

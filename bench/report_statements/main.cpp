@@ -188,11 +188,11 @@ int main(int argc, char **argv)
                                            db->setting(QStringLiteral("admin_password")));
         };
         // runs[i]: the runs of months[i]. With fresh sessions every run logs in afresh, so that
-        // no prepared statement or reused subquery of an earlier run helps; translations come
-        // from the database's pool, as for any session but the first. With shared sessions each
-        // round logs in once and runs the periods in order, as a user who asks for several
-        // periods: a period finds the statements prepared and the account histories loaded by
-        // those before it, but no subquery computed for its own period.
+        // no prepared statement or reused subquery of an earlier run helps; translations and
+        // account histories come from the database, as for any session but the first. With
+        // shared sessions each round logs in once and runs the periods in order, as a user who
+        // asks for several periods: a period finds the statements prepared by those before it,
+        // but no subquery computed for its own period.
         std::vector<std::vector<Run>> runs(size_t(months.size()));
         for (int k = 0; k < repeats; ++k) {
             std::unique_ptr<suitedb::Session> shared = sharedSessions ? login() : nullptr;

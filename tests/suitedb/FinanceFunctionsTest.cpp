@@ -4,7 +4,9 @@
 #include "CashFlowFixture.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
+#include "suitedb/Session_p.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -156,6 +158,69 @@ TEST_F(FinanceFunctions, FollowWritesOfThisAndOtherConnections)
     db->executeRaw(
         QStringLiteral("DELETE FROM zelto_fin.movimento_bancario WHERE sequencial_movimento_bancario = 1"));
     EXPECT_NEAR(saldo(1, d(1)).toDouble(), 1975.00, 1e-9);
+}
+
+// Sessions of one database (on files) share the histories they load: a session logged in later
+// answers from them without reading the movements again, as long as nothing was committed since;
+// a history read inside a statement that wrote to the finance schema is never offered to others.
+TEST(SharedFinanceHistories, OneCommittedStateIsReadOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = suitedb::Database::create(dir.path() + QStringLiteral("/db"));
+    db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-finance"), true);
+    smallFixture().insertInto(reinterpret_cast<::sqlite3 *>(db->rawHandle()));
+    const auto login = [&] {
+        return suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-finance"));
+    };
+    const QVariant day1(QDate(1899, 12, 30).addDays(qint64(d(1))));
+    // Account 1's balance and index 2's quotation at the start of day 1, and the histories this
+    // process read from the data to answer.
+    struct Answer
+    {
+        double saldo, indice;
+        quint64 loads;
+    };
+    const auto ask = [&](suitedb::Session &s) {
+        const quint64 before = suitedb::financeHistoryLoads();
+        const auto row = s.execute(QStringLiteral("select zelto_fin.saldo_anterior(1, :d) s,"
+                                                  " zelto_fin.valor_indice(2, :d) i from dual"),
+                                   {{QStringLiteral("d"), day1}})
+                             .rows.at(0);
+        return Answer{row.at(0).toDouble(), row.at(1).toDouble(), suitedb::financeHistoryLoads() - before};
+    };
+
+    auto first = login();
+    Answer a = ask(*first);
+    EXPECT_NEAR(a.saldo, 1100.00, 1e-9);
+    EXPECT_NEAR(a.indice, 5.0, 1e-9);
+    EXPECT_EQ(a.loads, 2u) << "the first session reads the account's and the index's history";
+    a = ask(*login());
+    EXPECT_NEAR(a.saldo, 1100.00, 1e-9);
+    EXPECT_NEAR(a.indice, 5.0, 1e-9);
+    EXPECT_EQ(a.loads, 0u) << "a later session takes both from the database";
+
+    // Another connection commits. Before any session reads the new state, one statement changes
+    // account 1's opening balance, reads account 1's history from its own uncommitted change,
+    // then fails and is undone: no session may see that history.
+    db->executeRaw(QStringLiteral(
+        "UPDATE zelto_fin.conta_corrente SET saldo_inicial = 2000 WHERE sequencial_conta_corrente = 1"));
+    auto writer = login();
+    const QString undone = QStringLiteral(
+        "update zelto_fin.conta_corrente c set saldo_inicial = case c.sequencial_conta_corrente"
+        " when 1 then 5000 when 2 then zelto_fin.saldo_anterior(1, :d) else 1 / 0 end"
+        " where c.sequencial_conta_corrente in (1, 2, 3)");
+    try {
+        writer->execute(undone, {{QStringLiteral("d"), day1}});
+        ADD_FAILURE() << "the division by zero was not raised";
+    } catch (const suitedb::Error &e) {
+        EXPECT_EQ(e.oraCode(), 1476) << e.text().toStdString();
+    }
+    for (auto *s : {writer.get(), first.get()})
+        EXPECT_NEAR(ask(*s).saldo, 2100.00, 1e-9) << (s == first.get() ? "first session" : "writer");
+    a = ask(*login());
+    EXPECT_NEAR(a.saldo, 2100.00, 1e-9);
+    EXPECT_EQ(a.loads, 0u) << "the committed state, read once again after the commit, is shared";
 }
 
 } // namespace
