@@ -44,7 +44,30 @@ struct Typed
     // When sql is one ORA_DATE_ADD call: its number of arguments, so that "+ n" after it adds an
     // argument instead of nesting another call (date + a + b is one call). 0 otherwise.
     int dateAddArguments = 0;
+    // When sql is "CASE WHEN c THEN v END" (one branch, no ELSE, as a pivot's DECODE(d, x, v)
+    // gives): c and v, so that an aggregate of it can leave out the other rows (FILTER) instead
+    // of being called with their NULLs. Empty otherwise; see oneBranch().
+    QString onlyWhen, onlyValue;
+
+    /// The branch of a one-branch CASE, while sql is still that text (a caller that rewrote sql
+    /// but copied the rest leaves fields that no longer match).
+    bool oneBranch() const
+    {
+        return !onlyWhen.isEmpty() && sql == QStringLiteral("CASE WHEN ") + onlyWhen +
+                                                 QStringLiteral(" THEN ") + onlyValue +
+                                                 QStringLiteral(" END");
+    }
 };
+
+/// CASE WHEN c THEN v END, remembering its branch (Typed::onlyWhen).
+inline Typed oneBranchCase(const QString &when, const QString &value, ColumnType type)
+{
+    Typed t{QStringLiteral("CASE WHEN ") + when + QStringLiteral(" THEN ") + value + QStringLiteral(" END"),
+            type};
+    t.onlyWhen = when;
+    t.onlyValue = value;
+    return t;
+}
 
 class SqliteWriter
 {

@@ -149,6 +149,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         }
         const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
         ColumnType rt = ColumnType::Unknown;
+        QString firstWhen, firstThen;
         for (; i + 1 < pairsEnd + 1 && i < pairsEnd; i += 2) {
             Typed w = expr(*e.args[i], scope);
             if (e.hasOperand) {
@@ -164,6 +165,10 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                          .arg(typeName(rt), typeName(t.type)),
                      e.args[i + 1]->pos);
             sql += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + t.sql;
+            if (i == 0) {
+                firstWhen = w.sql;
+                firstThen = t.sql;
+            }
         }
         if (e.hasElse) {
             Typed el = expr(*e.args.back(), scope);
@@ -176,6 +181,8 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                      e.args.back()->pos);
             sql += QStringLiteral(" ELSE ") + el.sql;
         }
+        if (!e.hasOperand && !e.hasElse && e.args.size() == 2)
+            return oneBranchCase(firstWhen, firstThen, rt);
         return {sql + QStringLiteral(" END"), rt};
     }
     case Expr::In: {

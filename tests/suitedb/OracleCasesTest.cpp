@@ -613,6 +613,23 @@ const OracleCase kCases[] = {
      "'other'), decode(:t, '7', 'seven', 'other'), decode(:t, 7.0, 'seven', 'other') from dual",
      {{"e", QVariant()}, {"n", 0}, {"m", 0.0}, {"t", 7}},
      "all|zero|zero|seven|seven"},
+    // Aggregates of one-branch CASE and DECODE (a pivot's columns): NULL for the other rows.
+    {"aggregates_of_one_branch_pivots",
+     nullptr,
+     "select sum(decode(x, 1, 10)), sum(decode(x, 9, 10)), count(case when x > 1 then x end), "
+     "count(decode(x, 2, to_number(null))), avg(decode(x, 3, 4)), min(decode(x, 2, 'b')), "
+     "max(case when x < 3 then x end), sum(decode(x, 1, 10) * 2), sum(nvl(decode(x, 9, 1), 0)), "
+     "sum(case when x > 1 then x else 100 end), sum(decode(x, 1, 10, 1)) from (select level x from dual "
+     "connect by level <= 3)",
+     {},
+     "10|<null>|2|0|4|b|2|20|0|105|12"},
+    {"one_branch_pivots_grouped_in_having_and_windows",
+     nullptr,
+     "select mod(x, 2) g, sum(decode(mod(x, 3), 0, x)) s, max(sum(decode(x, 1, 5))) over () w "
+     "from (select level x from dual connect by level <= 6) group by mod(x, 2) "
+     "having count(case when x > 2 then 1 end) > 1 order by 1",
+     {},
+     "0|6|5;1|3|5"},
     {"trim_forms_documented",
      nullptr,
      "select trim(leading '0' from '0009872348900'), trim(trailing '0' from '0009872348900'), trim(both '0' "
