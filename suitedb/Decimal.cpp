@@ -63,6 +63,30 @@ bool decodeSmall(const BID_UINT128 &v, bool *negative, std::uint64_t *coefficien
     return true;
 }
 
+// The coefficient and exponent of any finite value in the form every result here takes (a
+// coefficient below 10^34 beside the exponent); false for infinities, NaN and the other forms.
+bool decodeWide(const BID_UINT128 &v, unsigned __int128 *coefficient, int *exponent)
+{
+    const std::uint64_t hi = v.w[1];
+    if ((hi & 0x6000000000000000ull) == 0x6000000000000000ull)
+        return false;
+    const unsigned __int128 c = (static_cast<unsigned __int128>(hi & 0x0001FFFFFFFFFFFFull) << 64) | v.w[0];
+    static constexpr unsigned __int128 kLimit =
+        static_cast<unsigned __int128>(10000000000000000ull) * 1000000000000000000ull; // 10^34
+    if (c >= kLimit)
+        return false;
+    *coefficient = c;
+    *exponent = int((hi >> 49) & 0x3FFF) - kExponentBias;
+    return true;
+}
+
+// The last decimal digit of a coefficient, without a 128-bit division (2^64 ends in 6).
+unsigned lastDigit(unsigned __int128 c)
+{
+    const auto high = std::uint64_t(c >> 64), low = std::uint64_t(c);
+    return unsigned((high % 10 * 6 + low % 10) % 10);
+}
+
 constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Below this a coefficient has at most 15 digits: as a double it reads back as exactly itself.
@@ -284,6 +308,11 @@ std::optional<qint64> Decimal::toInt64() const
             return negative ? -value : value;
         }
     }
+    // A fraction whose last digit is not 0 (a long quotient) is no whole number.
+    unsigned __int128 c = 0;
+    int e = 0;
+    if (decodeWide(raw(m_w), &c, &e) && e < 0 && lastDigit(c) != 0)
+        return std::nullopt;
     if (!isInteger())
         return std::nullopt;
     _IDEC_flags f = 0;
@@ -321,11 +350,10 @@ bool Decimal::fitsDouble() const
     // A double with a fraction is written with at most 17 significant digits: a value with a
     // fraction and a longer coefficient never reads back. (Whole doubles are written with all
     // their digits.)
-    const BID_UINT128 v = raw(m_w);
-    if ((v.w[1] & 0x6000000000000000ull) != 0x6000000000000000ull) {
-        unsigned __int128 c = (static_cast<unsigned __int128>(v.w[1] & 0x0001FFFFFFFFFFFFull) << 64) | v.w[0];
-        int e = int((v.w[1] >> 49) & 0x3FFF) - kExponentBias;
-        while (c != 0 && c % 10 == 0) {
+    unsigned __int128 c = 0;
+    int e = 0;
+    if (decodeWide(raw(m_w), &c, &e)) {
+        while (c != 0 && lastDigit(c) == 0) {
             c /= 10;
             ++e;
         }
@@ -478,6 +506,11 @@ Decimal Decimal::checked() const
     int exponent = 0;
     if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient &&
         exponent >= -100 && exponent <= 100)
+        return *this;
+    // Up to 34 digits times at most 10^60 stays below 10^126; from 10^-100 up it is not tiny.
+    unsigned __int128 c = 0;
+    int e = 0;
+    if (decodeWide(raw(m_w), &c, &e) && e >= -100 && e <= 60)
         return *this;
     static const Decimal limit = make(fromAscii("1E126"));
     static const Decimal tiny = make(fromAscii("1E-130"));

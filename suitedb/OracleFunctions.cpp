@@ -83,8 +83,9 @@ void resultDecimal(sqlite3_context *c, const Decimal &value)
         sqlite3_result_double(c, v.toDouble());
         return;
     }
-    const QByteArray b = encodeWideNumber(v);
-    sqlite3_result_blob(c, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    unsigned char b[kWideNumberBytes];
+    encodeWideNumber(v, b);
+    sqlite3_result_blob(c, b, int(sizeof b), SQLITE_TRANSIENT);
 }
 
 void resultNumber(sqlite3_context *c, double v)

@@ -53,17 +53,15 @@ namespace {
 const char kWideTag[4] = {'\0', 'N', 'U', 'M'};
 }
 
-QByteArray encodeWideNumber(const Decimal &d)
+void encodeWideNumber(const Decimal &d, unsigned char *out)
 {
-    QByteArray b(kWideTag, 4);
-    b.resize(20);
-    d.toBytes(reinterpret_cast<unsigned char *>(b.data()) + 4);
-    return b;
+    std::memcpy(out, kWideTag, 4);
+    d.toBytes(out + 4);
 }
 
 std::optional<Decimal> decodeWideNumber(const void *data, int size)
 {
-    if (size != 20 || !data || std::memcmp(data, kWideTag, 4) != 0)
+    if (size != kWideNumberBytes || !data || std::memcmp(data, kWideTag, 4) != 0)
         return std::nullopt;
     return Decimal::fromBytes(static_cast<const unsigned char *>(data) + 4);
 }

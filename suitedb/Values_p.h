@@ -30,8 +30,11 @@ QString oracleNumberText(double v);
 /// Reads a number written with the session's decimal separator; nullopt when it is no number.
 std::optional<double> parseNumber(const QString &text, QChar decimalSeparator);
 
-/// A number wider than a double holds exactly travels through SQLite as a tagged blob.
-QByteArray encodeWideNumber(const Decimal &d);
+/// A number wider than a double holds exactly travels through SQLite as a tagged blob of this
+/// many bytes.
+constexpr int kWideNumberBytes = 20;
+/// Writes d's tagged blob (kWideNumberBytes bytes) to out.
+void encodeWideNumber(const Decimal &d, unsigned char *out);
 /// The number of a tagged blob, or nullopt for any other blob.
 std::optional<Decimal> decodeWideNumber(const void *data, int size);
 /// Reads a date with an Oracle format model ("DD/MM/YYYY HH24:MI:SS"); nullopt when it does not match.

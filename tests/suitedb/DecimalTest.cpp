@@ -3,6 +3,8 @@
 
 #include "suitedb/Decimal.h"
 
+#include "suitedb/Error.h"
+
 #include <QRandomGenerator>
 #include <charconv>
 #include <cmath>
@@ -105,6 +107,12 @@ TEST(Decimal, WholeNumbersAndWideValuesConvertExactly)
         {"0.1234567890123456789", std::nullopt, false},
         {"123456789012345", Q_INT64_C(123456789012345), true},
         {"1E20", std::nullopt, true},
+        // Coefficients wider than 64 bits: the last digit decides before the general test.
+        {"9223372036854775807.00", Q_INT64_C(9223372036854775807), false},
+        {"1234567890123456789.0", Q_INT64_C(1234567890123456789), false},
+        {"123456789012345678901.0", std::nullopt, false},
+        {"0.3333333333333333333333333333333333", std::nullopt, false},
+        {"12345678901234567890.12345", std::nullopt, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -114,6 +122,36 @@ TEST(Decimal, WholeNumbersAndWideValuesConvertExactly)
         EXPECT_EQ(d->fitsDouble(), c.fitsDouble);
         EXPECT_EQ(d->toDouble(), std::strtod(c.text, nullptr));
     }
+    // NUMBER's range: below 1E126 a value is kept, beyond it is ORA-01426, below 1E-130 it is 0.
+    const struct
+    {
+        const char *text;
+        int error; // 0: kept as it is, -1: becomes 0
+    } range[] = {{"0.1234567890123456789012345678901234", 0},
+                 {"1234567890123456789012345678901234E60", 0},
+                 {"1234567890123456789012345678901234E91", 0},
+                 {"-9.999999999999999999999999999999999E125", 0},
+                 {"1E126", 1426},
+                 {"-1234567890123456789012345678901234E92", 0},
+                 {"-1234567890123456789012345678901234E93", 1426},
+                 {"1234567890123456789012345678901234E-100", 0},
+                 {"1E-130", 0},
+                 {"1234567890123456789012345678901234E-164", -1}};
+    for (const auto &r : range) {
+        SCOPED_TRACE(r.text);
+        const Decimal d = *Decimal::parse(QString::fromLatin1(r.text));
+        if (r.error > 0) {
+            try {
+                d.checked();
+                ADD_FAILURE() << "kept";
+            } catch (const suitedb::Error &e) {
+                EXPECT_EQ(e.oraCode(), r.error);
+            }
+        } else {
+            EXPECT_EQ(d.checked().toText(), r.error == -1 ? QStringLiteral("0") : d.toText());
+        }
+    }
+
     // Rounding to places uses powers of ten of every sign.
     const auto v = *Decimal::parse(QStringLiteral("1234.5678"));
     EXPECT_EQ(v.rounded(2).toText(), QStringLiteral("1234.57"));
