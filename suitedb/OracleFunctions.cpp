@@ -1179,27 +1179,39 @@ void dateShift(sqlite3_context *c, int argc, sqlite3_value **argv, bool subtract
     // A date without a time of day moved by whole days (the report's day columns, fifteen per
     // row) stays a day number: no seconds to round. A step out of range takes the full path,
     // which raises the error.
-    const auto inRange = [](qint64 day) { return day >= qint64(kFirstDay) && day <= kLastWholeDay; };
-    std::optional<qint64> day;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    qint64 day = 0;
+    bool whole = false;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
         day = sqlite3_value_int64(argv[0]);
-    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
+        break;
+    case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(argv[0]);
-        if (d >= kFirstDay && d <= double(kLastWholeDay) && d == std::trunc(d))
+        if (d >= kFirstDay && d <= double(kLastWholeDay)) {
             day = qint64(d);
-    }
-    bool whole = day && inRange(*day);
-    for (int i = 1; i < argc && whole; ++i) {
-        const bool wholeDays = sqlite3_value_type(argv[i]) == SQLITE_INTEGER;
-        const qint64 days = wholeDays ? sqlite3_value_int64(argv[i]) : 0;
-        whole = wholeDays && days > -kWholeDaysLimit && days < kWholeDaysLimit;
-        if (whole) {
-            *day += subtract ? -days : days;
-            whole = inRange(*day);
+            whole = double(day) == d;
         }
+        break;
+    }
+    default:
+        break;
+    }
+    for (int i = 1; i < argc && whole; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
+            whole = false;
+            break;
+        }
+        const qint64 days = sqlite3_value_int64(argv[i]);
+        if (days <= -kWholeDaysLimit || days >= kWholeDaysLimit) {
+            whole = false;
+            break;
+        }
+        day += subtract ? -days : days;
+        whole = day >= qint64(kFirstDay) && day <= kLastWholeDay;
     }
     if (whole) {
-        sqlite3_result_int64(c, *day);
+        sqlite3_result_int64(c, day);
         return;
     }
     guarded(c, [&] {
