@@ -501,16 +501,11 @@ Decimal Decimal::mod(const Decimal &d) const
 
 Decimal Decimal::checked() const
 {
-    bool negative = false;
-    std::uint64_t coefficient = 0;
-    int exponent = 0;
-    if (decodeSmall(raw(m_w), &negative, &coefficient, &exponent) && coefficient < kShortCoefficient &&
-        exponent >= -100 && exponent <= 100)
-        return *this;
-    // Up to 34 digits times at most 10^60 stays below 10^126; from 10^-100 up it is not tiny.
+    // Up to 15 digits times at most 10^100, or up to 34 digits times at most 10^60, stays below
+    // 10^126; from 10^-100 up nothing is tiny.
     unsigned __int128 c = 0;
     int e = 0;
-    if (decodeWide(raw(m_w), &c, &e) && e >= -100 && e <= 60)
+    if (decodeWide(raw(m_w), &c, &e) && e >= -100 && (e <= 60 || (c < kShortCoefficient && e <= 100)))
         return *this;
     static const Decimal limit = make(fromAscii("1E126"));
     static const Decimal tiny = make(fromAscii("1E-130"));

@@ -52,8 +52,7 @@ public:
     std::optional<double> balanceBefore(qint64 account, double day)
     {
         refreshIfChanged();
-        const AccountHistory *h = history(m_accounts, account, &FinanceHistories::account,
-                                          &FinanceHistories::keepAccount, &FinanceCache::loadAccount);
+        const AccountHistory *h = history(m_accounts, account, &FinanceCache::loadAccount);
         if (!h->exists)
             return std::nullopt;
         const auto pos = std::lower_bound(h->days.begin(), h->days.end(), day) - h->days.begin();
@@ -64,8 +63,7 @@ public:
     std::optional<double> indexValue(qint64 index, double before)
     {
         refreshIfChanged();
-        const IndexHistory *h = history(m_indexes, index, &FinanceHistories::index,
-                                        &FinanceHistories::keepIndex, &FinanceCache::loadIndex);
+        const IndexHistory *h = history(m_indexes, index, &FinanceCache::loadIndex);
         if (h->homeCurrency)
             return 1.0;
         const auto pos = std::lower_bound(h->days.begin(), h->days.end(), before) - h->days.begin();
@@ -82,11 +80,7 @@ private:
 
     // The history of `id`: this connection's copy, else the database's, else read from the data
     // (and offered to the database when it was read from a committed state).
-    template <typename T>
-    const T *history(Map<T> &local, qint64 id,
-                     std::shared_ptr<const T> (FinanceHistories::*find)(quint32, qint64) const,
-                     void (FinanceHistories::*keep)(quint32, qint64, std::shared_ptr<const T>),
-                     T (FinanceCache::*load)(qint64))
+    template <typename T> const T *history(Map<T> &local, qint64 id, T (FinanceCache::*load)(qint64))
     {
         auto it = local.find(id);
         if (it != local.end())
@@ -94,7 +88,7 @@ private:
         const std::optional<quint32> version = committedVersion();
         std::shared_ptr<const T> h;
         if (version)
-            h = (m_ctx->finance->*find)(*version, id);
+            h = m_ctx->finance->find<T>(*version, id);
         if (!h) {
             const quint64 failures = m_failures;
             h = std::make_shared<const T>((this->*load)(id));
@@ -105,7 +99,7 @@ private:
             if (m_failures != failures || m_writing)
                 m_token.clear();
             else if (version)
-                (m_ctx->finance->*keep)(*version, id, h);
+                m_ctx->finance->keep(*version, id, h);
         }
         return local.emplace(id, std::move(h)).first->second.get();
     }

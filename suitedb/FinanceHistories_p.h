@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QtGlobal>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -35,36 +36,19 @@ struct IndexHistory
 class FinanceHistories
 {
 public:
-    std::shared_ptr<const AccountHistory> account(quint32 version, qint64 id) const
-    {
-        return find(m_accounts, version, id);
-    }
-    void keepAccount(quint32 version, qint64 id, std::shared_ptr<const AccountHistory> h)
-    {
-        keep(m_accounts, version, id, std::move(h));
-    }
-    std::shared_ptr<const IndexHistory> index(quint32 version, qint64 id) const
-    {
-        return find(m_indexes, version, id);
-    }
-    void keepIndex(quint32 version, qint64 id, std::shared_ptr<const IndexHistory> h)
-    {
-        keep(m_indexes, version, id, std::move(h));
-    }
-
-private:
-    template <typename T> using Map = std::unordered_map<qint64, std::shared_ptr<const T>>;
-
-    template <typename T> std::shared_ptr<const T> find(const Map<T> &map, quint32 version, qint64 id) const
+    /// The history of `id` (an AccountHistory or an IndexHistory) kept for that state, if any.
+    template <typename T> std::shared_ptr<const T> find(quint32 version, qint64 id) const
     {
         QMutexLocker lock(&m_mutex);
         if (!m_valid || version != m_version)
             return nullptr;
+        const Map<T> &map = entries<T>();
         const auto it = map.find(id);
         return it == map.end() ? nullptr : it->second;
     }
 
-    template <typename T> void keep(Map<T> &map, quint32 version, qint64 id, std::shared_ptr<const T> h)
+    /// Keeps a history read from that state; another state than the kept one replaces it.
+    template <typename T> void keep(quint32 version, qint64 id, std::shared_ptr<const T> h)
     {
         QMutexLocker lock(&m_mutex);
         if (!m_valid || version != m_version) {
@@ -73,7 +57,22 @@ private:
             m_version = version;
             m_valid = true;
         }
-        map[id] = std::move(h);
+        entries<T>()[id] = std::move(h);
+    }
+
+private:
+    template <typename T> using Map = std::unordered_map<qint64, std::shared_ptr<const T>>;
+
+    template <typename T> Map<T> &entries()
+    {
+        if constexpr (std::is_same_v<T, AccountHistory>)
+            return m_accounts;
+        else
+            return m_indexes;
+    }
+    template <typename T> const Map<T> &entries() const
+    {
+        return const_cast<FinanceHistories *>(this)->entries<T>();
     }
 
     mutable QMutex m_mutex;

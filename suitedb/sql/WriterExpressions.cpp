@@ -149,7 +149,6 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         }
         const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
         ColumnType rt = ColumnType::Unknown;
-        QString firstWhen, firstThen;
         for (; i + 1 < pairsEnd + 1 && i < pairsEnd; i += 2) {
             Typed w = expr(*e.args[i], scope);
             if (e.hasOperand) {
@@ -164,11 +163,9 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                      QStringLiteral("inconsistent datatypes: expected %1 got %2")
                          .arg(typeName(rt), typeName(t.type)),
                      e.args[i + 1]->pos);
+            if (!e.hasOperand && !e.hasElse && e.args.size() == 2)
+                return oneBranchCase(w.sql, t.sql, rt);
             sql += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + t.sql;
-            if (i == 0) {
-                firstWhen = w.sql;
-                firstThen = t.sql;
-            }
         }
         if (e.hasElse) {
             Typed el = expr(*e.args.back(), scope);
@@ -181,8 +178,6 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                      e.args.back()->pos);
             sql += QStringLiteral(" ELSE ") + el.sql;
         }
-        if (!e.hasOperand && !e.hasElse && e.args.size() == 2)
-            return oneBranchCase(firstWhen, firstThen, rt);
         return {sql + QStringLiteral(" END"), rt};
     }
     case Expr::In: {

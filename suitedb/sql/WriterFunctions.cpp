@@ -300,59 +300,60 @@ const QHash<QString, SqliteWriter::FunctionRewrite> &SqliteWriter::functionRewri
                                   a[0].type);
                   }});
 
-        t.insert(
-            QStringLiteral("DECODE"),
-            {Over::Never,
-             [](SqliteWriter &w, const Expr &e, std::vector<Typed> &a, Scope &) -> std::optional<Typed> {
-                 if (a.size() < 3)
-                     w.fail(938, QStringLiteral("not enough arguments for function"), e.pos);
-                 // The operand and every search value compare in the type of the first search
-                 // value when that is a number or a text.
-                 const ColumnType st = a[1].type;
-                 const bool searchType = st == ColumnType::Number || st == ColumnType::Text;
-                 std::vector<Typed> out{searchType ? convert(a[0], st) : a[0]};
-                 const ColumnType rt = a[2].type;
-                 for (size_t i = 1; i < a.size(); ++i) {
-                     const bool isSearch = (i % 2 == 1) && i + 1 < a.size();
-                     if (isSearch) {
-                         Typed probe = a[0];
-                         Typed s = a[i];
-                         if (searchType)
-                             s = convert(s, st);
-                         else
-                             unify(probe, s);
-                         out.push_back(s);
-                     } else {
-                         out.push_back(rt == ColumnType::Unknown ? a[i] : convert(a[i], rt));
-                     }
-                 }
-                 // A column, or a value that is the same on every row (binds, literals and
-                 // functions of them, which SQLite computes once per statement), against
-                 // values of its own kind: SQLite's IS matches as DECODE does (NULL matches
-                 // NULL, numbers and day numbers by value, texts byte for byte; equal wide
-                 // numbers have equal encodings), without a call per row. Blank-padded CHAR
-                 // columns keep the call.
-                 static const QRegularExpression columnRef(QStringLiteral("^(\"[^\"]+\"\\.)?\"[^\"]+\"$"));
-                 const ColumnType kind = out[0].type;
-                 bool same = (kind == ColumnType::Date || kind == ColumnType::Number ||
-                              (kind == ColumnType::Text && a[0].blankPadded == 0)) &&
-                             (columnRef.match(out[0].sql).hasMatch() || w.sameOnEveryRow(*e.args[0]));
-                 for (size_t i = 1; same && i + 1 < out.size(); i += 2)
-                     same = out[i].type == kind || out[i].sql == QLatin1String("NULL");
-                 if (same && out.size() == 3)
-                     return oneBranchCase(out[0].sql + QStringLiteral(" IS ") + out[1].sql, out[2].sql, rt);
-                 if (same) {
-                     QString sql = QStringLiteral("CASE");
-                     size_t i = 1;
-                     for (; i + 1 < out.size(); i += 2)
-                         sql += QStringLiteral(" WHEN ") + out[0].sql + QStringLiteral(" IS ") + out[i].sql +
-                                QStringLiteral(" THEN ") + out[i + 1].sql;
-                     if (i < out.size())
-                         sql += QStringLiteral(" ELSE ") + out[i].sql;
-                     return Typed{sql + QStringLiteral(" END"), rt};
-                 }
-                 return call(QStringLiteral("ORA_DECODE"), out, rt);
-             }});
+        t.insert(QStringLiteral("DECODE"),
+                 {Over::Never,
+                  [](SqliteWriter &w, const Expr &e, std::vector<Typed> &a, Scope &) -> std::optional<Typed> {
+                      if (a.size() < 3)
+                          w.fail(938, QStringLiteral("not enough arguments for function"), e.pos);
+                      // The operand and every search value compare in the type of the first search
+                      // value when that is a number or a text.
+                      const ColumnType st = a[1].type;
+                      const bool searchType = st == ColumnType::Number || st == ColumnType::Text;
+                      std::vector<Typed> out{searchType ? convert(a[0], st) : a[0]};
+                      const ColumnType rt = a[2].type;
+                      for (size_t i = 1; i < a.size(); ++i) {
+                          const bool isSearch = (i % 2 == 1) && i + 1 < a.size();
+                          if (isSearch) {
+                              Typed probe = a[0];
+                              Typed s = a[i];
+                              if (searchType)
+                                  s = convert(s, st);
+                              else
+                                  unify(probe, s);
+                              out.push_back(s);
+                          } else {
+                              out.push_back(rt == ColumnType::Unknown ? a[i] : convert(a[i], rt));
+                          }
+                      }
+                      // A column, or a value that is the same on every row (binds, literals and
+                      // functions of them, which SQLite computes once per statement), against
+                      // values of its own kind: SQLite's IS matches as DECODE does (NULL matches
+                      // NULL, numbers and day numbers by value, texts byte for byte; equal wide
+                      // numbers have equal encodings), without a call per row. Blank-padded CHAR
+                      // columns keep the call.
+                      static const QRegularExpression columnRef(
+                          QStringLiteral("^(\"[^\"]+\"\\.)?\"[^\"]+\"$"));
+                      const ColumnType kind = out[0].type;
+                      bool same = (kind == ColumnType::Date || kind == ColumnType::Number ||
+                                   (kind == ColumnType::Text && a[0].blankPadded == 0)) &&
+                                  (columnRef.match(out[0].sql).hasMatch() || w.sameOnEveryRow(*e.args[0]));
+                      for (size_t i = 1; same && i + 1 < out.size(); i += 2)
+                          same = out[i].type == kind || out[i].sql == QLatin1String("NULL");
+                      const QString is = QStringLiteral(" IS ");
+                      if (same && out.size() == 3)
+                          return oneBranchCase(out[0].sql + is + out[1].sql, out[2].sql, rt);
+                      if (same) {
+                          QString sql = QStringLiteral("CASE");
+                          size_t i = 1;
+                          for (; i + 1 < out.size(); i += 2)
+                              sql += QStringLiteral(" WHEN ") + out[0].sql + QStringLiteral(" IS ") +
+                                     out[i].sql + QStringLiteral(" THEN ") + out[i + 1].sql;
+                          if (i < out.size())
+                              sql += QStringLiteral(" ELSE ") + out[i].sql;
+                          return Typed{sql + QStringLiteral(" END"), rt};
+                      }
+                      return call(QStringLiteral("ORA_DECODE"), out, rt);
+                  }});
 
         const auto rounding = [](SqliteWriter &w, const Expr &e, std::vector<Typed> &a,
                                  Scope &) -> std::optional<Typed> {
