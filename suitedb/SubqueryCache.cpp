@@ -1,7 +1,8 @@
-// The report asks for the same grouped movement source once for the report and again for every
-// fifteen-day block of the closing balance, and for the same accounts-by-day list for every
-// block of both balance statements. Each such subquery is computed once into a TEMP table and
-// read from there while the data it was computed from stays unchanged.
+// The report asks for the same grouped movement source, and for the same running sums over it,
+// once for the report and again for every fifteen-day block of the closing balance, and for the
+// same accounts-by-day list for every block of both balance statements. Each such subquery is
+// computed once into a TEMP table and read from there while the data it was computed from stays
+// unchanged.
 
 #include "suitedb/SubqueryCache.h"
 
@@ -159,7 +160,13 @@ struct SubqueryCache::Private
                 if (table.isEmpty())
                     return body;
             }
-            return table.isEmpty() ? inner() : QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(table);
+            if (table.isEmpty())
+                return inner();
+            // A table standing for an analytic query is read with a limit of none (-1), which
+            // keeps SQLite from merging it into the reading query's join: it knows nothing of
+            // the table's size there and picks worse join orders than for the query it replaces.
+            return QStringLiteral("SELECT * FROM temp.") + quoteIdentifier(table) +
+                   (part.apart ? QStringLiteral(" LIMIT -1") : QString());
         }
     };
 };

@@ -9,6 +9,7 @@
 #include "suitedb/sql/SqliteWriter_p.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace suitedb::sql {
 
@@ -165,26 +166,47 @@ Translation SqliteWriter::arguments(const std::vector<ExprPtr> &args)
 }
 
 // "(body)", marked as a subquery of the statement.
-QString SqliteWriter::marked(const QString &body, bool reusable)
+QString SqliteWriter::marked(const QString &body, Reuse reuse)
 {
     const int id = int(m_marks.size());
-    m_marks.push_back(reusable);
+    m_marks.push_back(reuse);
     return QLatin1Char('(') + kOpen + QString::number(id) + kOpenEnd + body + kClose + QLatin1Char(')');
 }
 
-// Whether a query's own level (not its inline views or subqueries) groups its rows: GROUP BY or
-// SELECT DISTINCT in any of its SELECTs.
-bool SqliteWriter::groupsOwnLevel(const SelectCore &c)
+// Whether a query's own level (not its inline views or subqueries) does work over its rows that
+// is worth keeping for a later statement: it groups them (GROUP BY or SELECT DISTINCT), or it
+// computes analytic functions over them, whose table is then read apart.
+SqliteWriter::Reuse SqliteWriter::ownLevelReuse(const SelectCore &c)
 {
-    return !c.nested && (c.distinct || !c.groupBy.empty());
+    if (c.nested)
+        return Reuse::No;
+    if (c.distinct || !c.groupBy.empty())
+        return Reuse::Yes;
+    for (const auto &it : c.items)
+        if (it.expr && findAnalytic(*it.expr))
+            return Reuse::Apart;
+    return Reuse::No;
 }
 
-bool SqliteWriter::groupsOwnLevel(const Select &s)
+// The same for a query of several SELECTs: reused when any of them is, apart when any is.
+SqliteWriter::Reuse SqliteWriter::ownLevelReuse(const Select &s)
 {
+    Reuse out = Reuse::No;
     for (const auto &c : s.cores)
-        if (groupsOwnLevel(c))
-            return true;
-    return false;
+        out = std::max(out, ownLevelReuse(c));
+    return out;
+}
+
+// How a subquery translated since reads was counted may be reused: not at all when it reads the
+// clock or package state.
+SqliteWriter::Reuse SqliteWriter::reuseOf(const Select &s, int reads) const
+{
+    return reads == m_volatileReads ? ownLevelReuse(s) : Reuse::No;
+}
+
+SqliteWriter::Reuse SqliteWriter::reuseOf(const SelectCore &c, int reads) const
+{
+    return reads == m_volatileReads ? ownLevelReuse(c) : Reuse::No;
 }
 
 // A package function reads session state that changes without any write (the current company).
@@ -221,7 +243,9 @@ void SqliteWriter::finish(Translation &t) const
             const qsizetype idEnd = in.indexOf(kOpenEnd, i);
             SubqueryRange r;
             r.begin = out.size();
-            r.reusable = m_marks[size_t(QStringView(in).mid(i + 1, idEnd - i - 1).toInt())];
+            const Reuse reuse = m_marks[size_t(QStringView(in).mid(i + 1, idEnd - i - 1).toInt())];
+            r.reusable = reuse != Reuse::No;
+            r.apart = reuse == Reuse::Apart;
             r.parent = open.empty() ? -1 : open.back();
             const int index = int(t.subqueries.size());
             if (r.parent >= 0)
@@ -260,8 +284,7 @@ QString SqliteWriter::hoist(const Select &sub, QList<Column> *cols)
         throw;
     }
     const QString name = quoteIdentifier(QStringLiteral("__IN%1").arg(++m_counter));
-    m_hoisted << name + QStringLiteral(" AS ") +
-                     marked(body, groupsOwnLevel(sub) && reads == m_volatileReads);
+    m_hoisted << name + QStringLiteral(" AS ") + marked(body, reuseOf(sub, reads));
     return name;
 }
 
@@ -386,8 +409,7 @@ QString SqliteWriter::insert(const Statement &st)
             fits << fitted(Typed{quoteIdentifier(n), out[i].type}, s, cols[i], st.table.parts).sql;
         }
         return QStringLiteral("WITH \"__INS\"(") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(") AS ") +
-               marked(body, groupsOwnLevel(*st.select) && reads == m_volatileReads) + QLatin1Char(' ') + sql +
+               QStringLiteral(") AS ") + marked(body, reuseOf(*st.select, reads)) + QLatin1Char(' ') + sql +
                QStringLiteral("SELECT ") + fits.join(QStringLiteral(", ")) +
                QStringLiteral(" FROM \"__INS\"");
     }

@@ -45,9 +45,13 @@ struct SubqueryRange
     qsizetype begin = 0, end = 0; // its text in Translation::sql, between the parentheses
     int parent = -1;              // the subquery it lies in (index into Translation::subqueries)
     std::vector<int> children;    // the subqueries directly in it, in text order
-    /// Its own level groups (GROUP BY or SELECT DISTINCT) and nothing in it reads the clock or
-    /// package state: its rows depend only on the data, the bound values and the session's state.
+    /// Its own level groups (GROUP BY or SELECT DISTINCT) or computes analytic functions, and
+    /// nothing in it reads the clock or package state: its rows depend only on the data, the bound
+    /// values and the session's state.
     bool reusable = false;
+    /// When reusable: it computes analytic functions, and its table is read as a query apart,
+    /// which SQLite keeps out of the reading query's join as it kept the subquery itself.
+    bool apart = false;
     QString shape;     // when reusable: its text with the bound values named (":NAME")
     QStringList names; // when reusable: the names of the bound values it reads, sorted
 };

@@ -100,8 +100,10 @@ private:
     QStringList m_hoisted;
     // Subqueries are written as "(" kOpen id kOpenEnd ... kClose ")" while the statement is
     // built up from pieces; finish() takes the marks out and records where each one lies.
-    std::vector<bool> m_marks; // by id: may the subquery be reused
-    int m_volatileReads = 0;   // calls written so far that read the clock or package state
+    // May a subquery be reused: not at all, yes, or yes with its table read as a query apart.
+    enum class Reuse : char { No, Yes, Apart };
+    std::vector<Reuse> m_marks; // by id
+    int m_volatileReads = 0;    // calls written so far that read the clock or package state
 
     // Which select-list items of an inline view its reader uses; the others are written as NULL
     // (still translated, for their errors and types), so that SQLite does not compute them for
@@ -119,9 +121,11 @@ private:
     [[noreturn]] void fail(int code, const QString &what, int pos) const;
 
     // Statements and their subqueries (SqliteWriter.cpp).
-    QString marked(const QString &body, bool reusable);
-    static bool groupsOwnLevel(const Select &s);
-    static bool groupsOwnLevel(const SelectCore &c);
+    QString marked(const QString &body, Reuse reuse);
+    static Reuse ownLevelReuse(const Select &s);
+    static Reuse ownLevelReuse(const SelectCore &c);
+    Reuse reuseOf(const Select &s, int reads) const;
+    Reuse reuseOf(const SelectCore &c, int reads) const;
     void noteStoredCall(const FunctionInfo &fi);
     void finish(Translation &t) const;
     QString hoist(const Select &sub, QList<Column> *cols);
@@ -142,6 +146,7 @@ private:
     static bool ambiguous(const Scope &scope, const QString &col);
     static bool isAggregateName(const QString &name);
     static const Expr *findAggregate(const Expr &e);
+    static const Expr *findAnalytic(const Expr &e);
     QString groupKey(const Expr &e, const Scope &scope) const;
     void checkGrouped(const Expr &e, const Scope &scope, const QSet<QString> &grouped, bool hasGroupBy) const;
     QString core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut);

@@ -37,9 +37,9 @@ QString SqliteWriter::connectBySource(const SelectCore &c, const QString &srcSql
                    QStringLiteral(".\"__LEVEL\")");
     scope.levelRef = a + QStringLiteral(".\"__LEVEL\"");
     return marked(QStringLiteral("WITH RECURSIVE ") + cte + QStringLiteral(" AS ") +
-                      marked(root + QStringLiteral(" UNION ALL ") + step, false) +
+                      marked(root + QStringLiteral(" UNION ALL ") + step, Reuse::No) +
                       QStringLiteral(" SELECT * FROM ") + cte,
-                  false) +
+                  Reuse::No) +
            QStringLiteral(" AS ") + a;
 }
 

@@ -204,7 +204,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                 sql = l.sql + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + hoisted;
             else
                 sql = l.sql + (e.negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) +
-                      marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads);
+                      marked(body, reuseOf(*e.sub, reads));
         } else {
             QStringList items;
             Typed left = l;
@@ -259,8 +259,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
                     m_limitOrder = nullptr;
                     const int reads = m_volatileReads;
                     const QString body = core(c, &scope, &cols, &coreScope);
-                    probes << QStringLiteral("EXISTS ") +
-                                  marked(body, groupsOwnLevel(c) && reads == m_volatileReads);
+                    probes << QStringLiteral("EXISTS ") + marked(body, reuseOf(c, reads));
                 }
                 return {QLatin1Char('(') + probes.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
                         ColumnType::Number};
@@ -269,8 +268,7 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         QList<Column> cols;
         const int reads = m_volatileReads;
         const QString body = select(*e.sub, &scope, &cols);
-        return {QStringLiteral("EXISTS ") + marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads),
-                ColumnType::Number};
+        return {QStringLiteral("EXISTS ") + marked(body, reuseOf(*e.sub, reads)), ColumnType::Number};
     }
     case Expr::Between: {
         Typed v = expr(*e.args[0], scope);
@@ -316,11 +314,11 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
         // A scalar subquery that returns two rows is an error (ORA-01427), not its first row.
         const QString q = quoteIdentifier(QStringLiteral("__S%1").arg(++m_counter));
         return {
-            marked(QStringLiteral("WITH ") + q + QStringLiteral("(\"V\") AS ") +
-                       marked(body, groupsOwnLevel(*e.sub) && reads == m_volatileReads) +
-                       QStringLiteral(" SELECT ORA_SCALAR(\"V\") FROM ") +
-                       marked(QStringLiteral("SELECT \"V\" FROM ") + q + QStringLiteral(" LIMIT 2"), false),
-                   false),
+            marked(
+                QStringLiteral("WITH ") + q + QStringLiteral("(\"V\") AS ") +
+                    marked(body, reuseOf(*e.sub, reads)) + QStringLiteral(" SELECT ORA_SCALAR(\"V\") FROM ") +
+                    marked(QStringLiteral("SELECT \"V\" FROM ") + q + QStringLiteral(" LIMIT 2"), Reuse::No),
+                Reuse::No),
             cols.isEmpty() ? ColumnType::Unknown : cols[0].type,
             cols.isEmpty() || cols[0].type != ColumnType::Text};
     }

@@ -26,7 +26,7 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
             QList<Column> cols;
             const int reads = m_volatileReads;
             const QString body = select(*ct.select, outer, &cols);
-            const bool reusable = groupsOwnLevel(*ct.select) && reads == m_volatileReads;
+            const Reuse reuse = reuseOf(*ct.select, reads);
             if (!ct.columns.isEmpty()) {
                 for (int i = 0; i < cols.size() && i < ct.columns.size(); ++i)
                     cols[i].name = ct.columns[i];
@@ -39,7 +39,7 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
                     qc << quoteIdentifier(c);
                 head += QStringLiteral("(") + qc.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
-            parts << head + QStringLiteral(" AS ") + marked(body, reusable);
+            parts << head + QStringLiteral(" AS ") + marked(body, reuse);
         }
         sql = QStringLiteral("WITH RECURSIVE ") + parts.join(QStringLiteral(", ")) + QLatin1Char(' ');
     }
@@ -138,7 +138,7 @@ QString SqliteWriter::fromItemSql(const FromItem &f, Scope *outer, Source *src)
         const QString body = select(*f.sub, outer, &cols);
         src->columns = cols;
         src->alias = f.alias;
-        return marked(body, groupsOwnLevel(*f.sub) && reads == m_volatileReads);
+        return marked(body, reuseOf(*f.sub, reads));
     }
     const QStringList &parts = f.table.parts;
     if ((parts.size() == 1 && parts[0] == QLatin1String("DUAL")) ||
@@ -146,7 +146,7 @@ QString SqliteWriter::fromItemSql(const FromItem &f, Scope *outer, Source *src)
         src->alias = f.alias.isEmpty() ? QStringLiteral("DUAL") : f.alias;
         src->tableName = QStringLiteral("DUAL");
         src->columns = {Column{QStringLiteral("DUMMY"), ColumnType::Text}};
-        return marked(QStringLiteral("SELECT 'X' AS \"DUMMY\""), false);
+        return marked(QStringLiteral("SELECT 'X' AS \"DUMMY\""), Reuse::No);
     }
     if (parts.size() == 1) {
         for (Scope *sc = outer; sc; sc = sc->parent) {
@@ -224,6 +224,17 @@ const Expr *SqliteWriter::findAggregate(const Expr &e)
         return &e;
     for (const auto &a : e.args)
         if (const Expr *f = findAggregate(*a))
+            return f;
+    return nullptr;
+}
+
+// The first analytic call (one with OVER) of an expression outside subqueries, or null.
+const Expr *SqliteWriter::findAnalytic(const Expr &e)
+{
+    if (e.kind == Expr::Function && e.over)
+        return &e;
+    for (const auto &a : e.args)
+        if (const Expr *f = findAnalytic(*a))
             return f;
     return nullptr;
 }
@@ -310,6 +321,11 @@ bool SqliteWriter::mayDropColumns(const Select &s)
     for (const auto &c : s.cores) {
         if (c.distinct || c.nested || c.connectBy)
             return false;
+        // A view computing analytic functions is kept for later statements (see ownLevelReuse)
+        // under its text: every reader asks for all of its columns, so that readers using
+        // different columns share one table.
+        if (ownLevelReuse(c) == Reuse::Apart)
+            return false;
         for (const auto &it : c.items)
             if (it.star)
                 return false;
@@ -344,9 +360,8 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
         s.columns = cols;
         s.alias = QStringLiteral("__Q%1").arg(++m_counter);
         scopeOut->sources.push_back(s);
-        return QStringLiteral("SELECT * FROM ") +
-               marked(body, groupsOwnLevel(*c.nested) && reads == m_volatileReads) + QStringLiteral(" AS ") +
-               quoteIdentifier(s.alias);
+        return QStringLiteral("SELECT * FROM ") + marked(body, reuseOf(*c.nested, reads)) +
+               QStringLiteral(" AS ") + quoteIdentifier(s.alias);
     }
     Scope &scope = *scopeOut;
     scope.parent = outer;

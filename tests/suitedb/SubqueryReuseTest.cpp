@@ -71,6 +71,43 @@ TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
     EXPECT_LE(s->subqueryTablesComputed(), before + 2);
 }
 
+// A view computing an analytic function is kept like a grouped one, under the same text whichever
+// of its columns the reader uses: the report's day cells and its closing balance read one such
+// view, each for different columns.
+TEST(SubqueryReuse, AnAnalyticViewIsComputedOnceForReadersOfDifferentColumns)
+{
+    auto db = suitedb::Database::createInMemory();
+    db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"), true);
+    auto s = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
+    for (int chave = 1; chave <= 3; ++chave)
+        for (int n = 0; n < chave; ++n)
+            s->execute(QStringLiteral("insert into zelto.clausula_in (chave, numero) values (:c, :n)"),
+                       {{QStringLiteral("c"), chave}, {QStringLiteral("n"), n}});
+    const QString view = QStringLiteral(
+        "(select chave, numero, sum(numero) over (partition by chave order by numero rows between "
+        "unbounded preceding and 1 preceding) antes from zelto.clausula_in) v");
+    const QString all = QStringLiteral("select v.chave, v.numero, v.antes from ") + view +
+                        QStringLiteral(" order by v.chave, v.numero");
+    // Reads two of its columns, in a join.
+    const QString some = QStringLiteral("select v.chave, sum(v.antes) from ") + view +
+                         QStringLiteral(", dual d where d.dummy = 'X' group by v.chave order by v.chave");
+    const auto text = [](const suitedb::Result &r) {
+        QStringList out;
+        for (const auto &row : r.rows) {
+            QStringList cells;
+            for (const auto &v : row)
+                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out.join(QLatin1String(", "));
+    };
+
+    EXPECT_EQ(text(s->execute(all)), QStringLiteral("1 0 -, 2 0 -, 2 1 0, 3 0 -, 3 1 0, 3 2 1"));
+    EXPECT_EQ(s->subqueryTablesComputed(), 1);
+    EXPECT_EQ(text(s->execute(some)), QStringLiteral("1 -, 2 0, 3 1"));
+    EXPECT_EQ(s->subqueryTablesComputed(), 1);
+}
+
 // One table T (A NUMBER, B VARCHAR2) in SQLite's main schema, and one package function.
 class OneTable : public suitedb::sql::Catalogue
 {
@@ -215,6 +252,22 @@ TEST(SubqueryReuse, TranslationRecordsWhereEachSubqueryLiesAndWhichMayBeReused)
     EXPECT_TRUE(scalar.shape.contains(QLatin1String("\"A\" = :K"))) << scalar.shape.toStdString();
     EXPECT_FALSE(scalar.shape.contains(QLatin1Char('?')));
     EXPECT_EQ(scalar.names, QStringList{QStringLiteral("K")});
+
+    // An analytic view is reused and read apart, with all its columns; a grouped one is not read
+    // apart.
+    const auto analytic = translated(QStringLiteral(
+        "select x.a, y.c from (select a, b, sum(a) over (order by a) s, 'analytic' c from t) x, "
+        "(select a, 'grouped' c from t group by a) y where x.a = y.a"));
+    ASSERT_GE(innermostHolding(analytic, QStringLiteral("'analytic'")), 0) << analytic.sql.toStdString();
+    ASSERT_GE(innermostHolding(analytic, QStringLiteral("'grouped'")), 0) << analytic.sql.toStdString();
+    const auto &view = analytic.subqueries[size_t(innermostHolding(analytic, QStringLiteral("'analytic'")))];
+    EXPECT_TRUE(view.reusable);
+    EXPECT_TRUE(view.apart);
+    EXPECT_TRUE(view.shape.contains(QLatin1String("\"B\" AS \"B\""))) << view.shape.toStdString();
+    const auto &grouped =
+        analytic.subqueries[size_t(innermostHolding(analytic, QStringLiteral("'grouped'")))];
+    EXPECT_TRUE(grouped.reusable);
+    EXPECT_FALSE(grouped.apart);
 
     // Queries and call arguments only read; DML does not.
     EXPECT_TRUE(t.query);
