@@ -33,15 +33,23 @@ TEST(SubqueryReuse, ClockAndCurrentCompanyAreNotFrozen)
     EXPECT_EQ(s->execute(company).rows.at(0).at(0).toLongLong(), 2);
 }
 
-TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
+// A session on the database whose zelto.clausula_in holds, for every key k from 1 to keys, the
+// numbers 0 to k - 1.
+std::unique_ptr<suitedb::Session> sessionWithKeys(const std::shared_ptr<suitedb::Database> &db, int keys)
 {
-    auto db = suitedb::Database::createInMemory();
     db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"), true);
     auto s = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
-    for (int chave = 1; chave <= 6; ++chave)
+    for (int chave = 1; chave <= keys; ++chave)
         for (int n = 0; n < chave; ++n)
             s->execute(QStringLiteral("insert into zelto.clausula_in (chave, numero) values (:c, :n)"),
                        {{QStringLiteral("c"), chave}, {QStringLiteral("n"), n}});
+    return s;
+}
+
+TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
+{
+    auto db = suitedb::Database::createInMemory();
+    auto s = sessionWithKeys(db, 6);
 
     const QString sql =
         QStringLiteral("select x.chave, x.n from (select chave, count(*) n from zelto.clausula_in "
@@ -77,12 +85,7 @@ TEST(SubqueryReuse, ReusedUntilAWriteAndNotKeptForValuesThatChangeEveryRun)
 TEST(SubqueryReuse, AnAnalyticViewIsComputedOnceForReadersOfDifferentColumns)
 {
     auto db = suitedb::Database::createInMemory();
-    db->addUser(QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"), true);
-    auto s = suitedb::Session::login(db, QStringLiteral("ANALISTA"), QStringLiteral("pw-reuse"));
-    for (int chave = 1; chave <= 3; ++chave)
-        for (int n = 0; n < chave; ++n)
-            s->execute(QStringLiteral("insert into zelto.clausula_in (chave, numero) values (:c, :n)"),
-                       {{QStringLiteral("c"), chave}, {QStringLiteral("n"), n}});
+    auto s = sessionWithKeys(db, 3);
     const QString view = QStringLiteral(
         "(select chave, numero, sum(numero) over (partition by chave order by numero rows between "
         "unbounded preceding and 1 preceding) antes from zelto.clausula_in) v");
