@@ -197,18 +197,6 @@ SqliteWriter::Reuse SqliteWriter::ownLevelReuse(const Select &s)
     return out;
 }
 
-// How a subquery translated since reads was counted may be reused: not at all when it reads the
-// clock or package state.
-SqliteWriter::Reuse SqliteWriter::reuseOf(const Select &s, int reads) const
-{
-    return reads == m_volatileReads ? ownLevelReuse(s) : Reuse::No;
-}
-
-SqliteWriter::Reuse SqliteWriter::reuseOf(const SelectCore &c, int reads) const
-{
-    return reads == m_volatileReads ? ownLevelReuse(c) : Reuse::No;
-}
-
 // A package function reads session state that changes without any write (the current company).
 void SqliteWriter::noteStoredCall(const FunctionInfo &fi)
 {

@@ -124,8 +124,12 @@ private:
     QString marked(const QString &body, Reuse reuse);
     static Reuse ownLevelReuse(const Select &s);
     static Reuse ownLevelReuse(const SelectCore &c);
-    Reuse reuseOf(const Select &s, int reads) const;
-    Reuse reuseOf(const SelectCore &c, int reads) const;
+    // How a query (a Select or a SelectCore) translated since `reads` was counted may be reused:
+    // not at all when it read the clock or package state.
+    template <typename Query> Reuse reuseOf(const Query &q, int reads) const
+    {
+        return reads == m_volatileReads ? ownLevelReuse(q) : Reuse::No;
+    }
     void noteStoredCall(const FunctionInfo &fi);
     void finish(Translation &t) const;
     QString hoist(const Select &sub, QList<Column> *cols);
@@ -145,6 +149,7 @@ private:
     static int sourceOf(const Scope &scope, const Name &n);
     static bool ambiguous(const Scope &scope, const QString &col);
     static bool isAggregateName(const QString &name);
+    static const Expr *findCall(const Expr &e, bool (*match)(const Expr &));
     static const Expr *findAggregate(const Expr &e);
     static const Expr *findAnalytic(const Expr &e);
     QString groupKey(const Expr &e, const Scope &scope) const;

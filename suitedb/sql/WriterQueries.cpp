@@ -217,26 +217,27 @@ bool SqliteWriter::isAggregateName(const QString &name)
            name == QLatin1String("MAX") || name == QLatin1String("AVG");
 }
 
+// The first call of an expression, outside subqueries, that match accepts; or null.
+const Expr *SqliteWriter::findCall(const Expr &e, bool (*match)(const Expr &))
+{
+    if (e.kind == Expr::Function && match(e))
+        return &e;
+    for (const auto &a : e.args)
+        if (const Expr *f = findCall(*a, match))
+            return f;
+    return nullptr;
+}
+
 // The first aggregate call of an expression outside subqueries and analytic calls, or null.
 const Expr *SqliteWriter::findAggregate(const Expr &e)
 {
-    if (e.kind == Expr::Function && !e.over && isAggregateName(e.name.dotted()))
-        return &e;
-    for (const auto &a : e.args)
-        if (const Expr *f = findAggregate(*a))
-            return f;
-    return nullptr;
+    return findCall(e, [](const Expr &f) { return !f.over && isAggregateName(f.name.dotted()); });
 }
 
 // The first analytic call (one with OVER) of an expression outside subqueries, or null.
 const Expr *SqliteWriter::findAnalytic(const Expr &e)
 {
-    if (e.kind == Expr::Function && e.over)
-        return &e;
-    for (const auto &a : e.args)
-        if (const Expr *f = findAnalytic(*a))
-            return f;
-    return nullptr;
+    return findCall(e, [](const Expr &f) { return bool(f.over); });
 }
 
 // What a grouped query may select: expressions of the GROUP BY list, aggregates, constants,

@@ -1,6 +1,7 @@
 // Grouped subqueries reused across statements must not freeze what changes without a write;
 // the translation marks which subqueries may be reused and where they lie in its text.
 
+#include "Fixture.h"
 #include "suitedb/Database.h"
 #include "suitedb/Session.h"
 #include "suitedb/SubqueryCache.h"
@@ -94,20 +95,11 @@ TEST(SubqueryReuse, AnAnalyticViewIsComputedOnceForReadersOfDifferentColumns)
     // Reads two of its columns, in a join.
     const QString some = QStringLiteral("select v.chave, sum(v.antes) from ") + view +
                          QStringLiteral(", dual d where d.dummy = 'X' group by v.chave order by v.chave");
-    const auto text = [](const suitedb::Result &r) {
-        QStringList out;
-        for (const auto &row : r.rows) {
-            QStringList cells;
-            for (const auto &v : row)
-                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-            out << cells.join(QLatin1Char(' '));
-        }
-        return out.join(QLatin1String(", "));
-    };
+    using suitedb::test::render;
 
-    EXPECT_EQ(text(s->execute(all)), QStringLiteral("1 0 -, 2 0 -, 2 1 0, 3 0 -, 3 1 0, 3 2 1"));
+    EXPECT_EQ(render(s->execute(all)), QStringLiteral("1|0|<null>;2|0|<null>;2|1|0;3|0|<null>;3|1|0;3|2|1"));
     EXPECT_EQ(s->subqueryTablesComputed(), 1);
-    EXPECT_EQ(text(s->execute(some)), QStringLiteral("1 -, 2 0, 3 1"));
+    EXPECT_EQ(render(s->execute(some)), QStringLiteral("1|<null>;2|0;3|1"));
     EXPECT_EQ(s->subqueryTablesComputed(), 1);
 }
 
