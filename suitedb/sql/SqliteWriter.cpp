@@ -259,6 +259,30 @@ void SqliteWriter::finish(Translation &t) const
             r.shape = shapeOf(QStringView(t.sql).mid(r.begin, r.end - r.begin), t.bindNames, &r.names);
 }
 
+// A piece of the statement without its subquery marks: two pieces that differ only in the
+// numbers of their subqueries are the same SQL.
+QString SqliteWriter::withoutMarks(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = skipQuoted(sql, i);
+            continue;
+        }
+        if (c == kOpen || c == kClose) {
+            out += QStringView(sql).mid(copied, i - copied);
+            i = copied = c == kOpen ? sql.indexOf(kOpenEnd, i) + 1 : i + 1;
+            continue;
+        }
+        ++i;
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
 // The name of a common table holding the subquery, or "" when it refers to outer columns.
 QString SqliteWriter::hoist(const Select &sub, QList<Column> *cols)
 {

@@ -113,10 +113,26 @@ private:
     {
         const QSet<QString> *names = nullptr;
         std::vector<bool> kept;
+        // The reader groups the view's rows (and numbers none of them): neither their order nor
+        // which branch of a UNION ALL gave them can show in its result.
+        bool unordered = false;
     };
     ColumnUse *m_viewColumnUse = nullptr;             // for the next select(): the inline view's
     ColumnUse *m_coreColumnUse = nullptr;             // for the next core(): its branch's
     const QSet<QString> *m_levelOrderNames = nullptr; // for the next core(): names in its ORDER BY
+
+    // One SELECT of a UNION ALL as written by core(), for merging it with its neighbour (see
+    // mergedBranches).
+    struct CoreText
+    {
+        // Its rows are those of its FROM list that pass its WHERE, one result row each: it does
+        // not group, aggregate, limit, number its rows or compute analytic functions.
+        bool plain = false;
+        QString head;                    // "SELECT ... FROM ..."
+        QStringList filters;             // its WHERE conjuncts, each written "(...)"
+        std::vector<const Expr *> exprs; // the same conjuncts as parsed
+    };
+    CoreText *m_coreText = nullptr; // for the next core(): where to describe what it wrote
 
     [[noreturn]] void fail(int code, const QString &what, int pos) const;
 
@@ -132,6 +148,7 @@ private:
     }
     void noteStoredCall(const FunctionInfo &fi);
     void finish(Translation &t) const;
+    static QString withoutMarks(const QString &sql);
     QString hoist(const Select &sub, QList<Column> *cols);
     Source tableSource(const Name &name, const QString &alias, QString *sqlRef, int pos);
     ColumnType columnType(const Source &s, const QString &col) const;
@@ -158,6 +175,11 @@ private:
     static void mentionedNames(const Expr &e, QSet<QString> &out);
     static void mentionedNames(const SelectCore &c, QSet<QString> &out);
     static bool mayDropColumns(const Select &s);
+    static bool readerIgnoresOrder(const SelectCore &c, const QSet<QString> &mentioned);
+
+    // Branches of a UNION ALL read once (WriterUnionAll.cpp).
+    static bool mergedBranches(const CoreText &a, const CoreText &b, QString *out);
+    static bool exclusive(const std::vector<const Expr *> &a, const std::vector<const Expr *> &b);
     static bool rownumLimit(const Expr &e, qint64 *limit);
     static bool mayHoldWideNumbers(const Source &s, const QString &col);
     static int fixedCharLength(const Source &s, const QString &col);

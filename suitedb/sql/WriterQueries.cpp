@@ -48,11 +48,20 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         mentionedNames(*o.expr, orderNames);
     QList<Column> firstCols;
     Scope lastCoreScope;
+    // Neighbouring SELECTs of a UNION ALL whose reader ignores the order of its rows may be
+    // merged into one (see mergedBranches).
+    const bool mayMerge = use && use->unordered && s.cores.size() > 1;
+    CoreText last;
+    qsizetype lastStart = 0;
+    bool lastMerged = false;
     for (size_t i = 0; i < s.cores.size(); ++i) {
         if (i > 0)
             sql += QLatin1Char(' ') + s.setOps[int(i - 1)] + QLatin1Char(' ');
         QList<Column> cols;
         Scope coreScope;
+        CoreText text;
+        m_coreText = mayMerge ? &text : nullptr;
+        const qsizetype start = sql.size();
         // ROWNUM limits the rows of its level before any sorting: as SQLite's LIMIT only
         // where nothing is sorted or grouped after it.
         m_rownumAllowed = s.cores.size() == 1;
@@ -78,6 +87,17 @@ QString SqliteWriter::select(const Select &s, Scope *parent, QList<Column> *outC
         }
         if (s.cores.size() == 1)
             lastCoreScope = std::move(coreScope);
+        QString both;
+        if (mayMerge && i > 0 && !lastMerged && s.setOps[int(i - 1)] == QLatin1String("UNION ALL") &&
+            mergedBranches(last, text, &both)) {
+            sql.truncate(lastStart);
+            sql += both;
+            lastMerged = true;
+        } else {
+            last = std::move(text);
+            lastStart = start;
+            lastMerged = false;
+        }
     }
     if (!s.orderBy.empty() && !m_limitOrdered) {
         QStringList items;
@@ -334,6 +354,21 @@ bool SqliteWriter::mayDropColumns(const Select &s)
     return true;
 }
 
+// Whether a level that reads an inline view loses the order of the view's rows: it groups them
+// (GROUP BY or an aggregate) and numbers none of them (ROWNUM). Its analytic functions then see
+// groups, not the view's rows.
+bool SqliteWriter::readerIgnoresOrder(const SelectCore &c, const QSet<QString> &mentioned)
+{
+    if (mentioned.contains(QStringLiteral("ROWNUM")))
+        return false;
+    if (!c.groupBy.empty())
+        return true;
+    for (const auto &it : c.items)
+        if (it.expr && findAggregate(*it.expr))
+            return true;
+    return false;
+}
+
 QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *outCols, Scope *scopeOut)
 {
     const bool rownumAllowed = m_rownumAllowed; // inline views translated below change it
@@ -341,6 +376,8 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     m_limitOrder = nullptr;
     ColumnUse *use = m_coreColumnUse;
     m_coreColumnUse = nullptr;
+    CoreText *text = m_coreText;
+    m_coreText = nullptr;
     const QSet<QString> *orderNames = m_levelOrderNames;
     m_levelOrderNames = nullptr;
     // Only this level's own select list may number its rows (see there); whatever encloses it
@@ -381,7 +418,7 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     std::vector<QString> itemSql;
     for (const auto &f : c.from) {
         Source src;
-        ColumnUse viewUse{&mentioned, {}};
+        ColumnUse viewUse{&mentioned, {}, dropColumns && readerIgnoresOrder(c, mentioned)};
         m_viewColumnUse = dropColumns && f.sub && mayDropColumns(*f.sub) ? &viewUse : nullptr;
         // Inline views cannot see their siblings: translate them against the outer scope.
         itemSql.push_back(fromItemSql(f, outer, &src));
@@ -423,7 +460,10 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     }
 
     qint64 rowLimit = -1;
-    // Oracle outer joins: predicates carrying (+) become the ON clause of their table.
+    // Oracle outer joins: predicates carrying (+) become the ON clause of their table. ROWNUM
+    // conditions become a LIMIT where the level does not aggregate: on one that does, a LIMIT
+    // would count its groups instead of the rows that reach them, so there ROWNUM stays in the
+    // conditions, which refuse it.
     std::vector<const Expr *> conjuncts;
     if (c.where)
         splitConjuncts(c.where.get(), conjuncts);
@@ -432,7 +472,7 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
     for (const Expr *cj : conjuncts) {
         if (const int outerIdx = outerJoinedSource(c, *cj, scope); outerIdx >= 0) {
             onConds[outerIdx].push_back(cj);
-        } else if (qint64 limit = -1; rownumAllowed && c.groupBy.empty() && rownumLimit(*cj, &limit)) {
+        } else if (qint64 limit = -1; rownumAllowed && !aggregated && rownumLimit(*cj, &limit)) {
             if (limit >= 0)
                 rowLimit = rowLimit < 0 ? limit : std::min(rowLimit, limit);
         } else {
@@ -569,12 +609,28 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
 
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                   items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
-    if (!filters.empty()) {
-        QStringList w;
-        for (const Expr *f : filters)
-            w << QLatin1Char('(') + condition(*f, scope) + QLatin1Char(')');
-        sql += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    QStringList where;
+    for (const Expr *f : filters)
+        where << QLatin1Char('(') + condition(*f, scope) + QLatin1Char(')');
+    if (text) {
+        text->plain = !c.distinct && !aggregated && !c.having && rowLimit < 0 && limitedOrder.isEmpty() &&
+                      connectFrom.isEmpty();
+        for (const auto &it : c.items) {
+            if (!it.expr)
+                continue;
+            forEachExpression(*it.expr, [text](const Expr &x) {
+                const bool rownum = x.kind == Expr::Column && x.name.parts.size() == 1 &&
+                                    x.name.parts[0] == QLatin1String("ROWNUM");
+                if (rownum || x.over)
+                    text->plain = false;
+            });
+        }
+        text->head = sql;
+        text->filters = where;
+        text->exprs = filters;
     }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!c.groupBy.empty()) {
         QStringList g;
         for (const auto &e : c.groupBy)

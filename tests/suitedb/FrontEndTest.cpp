@@ -247,6 +247,59 @@ TEST_F(FrontEnd, UnusedInlineViewColumnsAreNotComputed)
         Error);
 }
 
+// A UNION ALL whose branches read the same join for the same columns, with conditions of their
+// own that can never hold together, is read in one pass when its reader groups the rows. Branches
+// whose conditions may both hold keep both passes, so that a row both select counts twice.
+TEST_F(FrontEnd, UnionAllBranchesThatExcludeEachOtherAreReadOnce)
+{
+    const auto twoBranches = [](const char *select, const char *first, const char *second,
+                                const char *reader) {
+        const QString branch =
+            QStringLiteral("select 'k' k, b.v, a.nome from zelto_fin.t_b b, zelto_fin.t_a a "
+                           "where a.id(+) = b.a_id and b.v < 1000 and %1");
+        return QString::fromUtf8(select) + QStringLiteral(" from (") + branch.arg(QString::fromUtf8(first)) +
+               QStringLiteral(" union all ") + branch.arg(QString::fromUtf8(second)) + QStringLiteral(") ") +
+               QString::fromUtf8(reader);
+    };
+    struct Case
+    {
+        const char *name, *select, *first, *second, *reader;
+        bool onePass;
+        const char *expected;
+    };
+    // t_b joined to t_a: (X, 100, 'Abc'), (Y, 200, 'Abc'), (Y, 300, 'abd'), (X, 900, NULL).
+    const Case cases[] = {
+        {"different values of one column", "select k, sum(v)", "b.v = 100", "b.v = 300", "group by k", true,
+         "k|400"},
+        {"each alternative contradicts a condition of the other branch", "select k, sum(v)",
+         "b.kind = 'X' and a.nome is not null", "(b.kind = 'Y' or a.nome is null)", "group by k", true,
+         "k|1500"},
+        {"NULL against a value", "select count(*), sum(v)", "a.nome is null", "a.nome = 'abd'", "", true,
+         "2|1200"},
+        {"conditions that may both hold", "select k, sum(v)", "b.kind = 'X'", "b.v > 50", "group by k", false,
+         "k|2500"},
+        {"one value written twice", "select k, sum(v)", "b.v = 100", "(b.v = 100.0 or b.v = 300)",
+         "group by k", false, "k|500"},
+        {"a value against NOT NULL", "select k, sum(v)", "a.nome is not null", "a.nome = 'Abc'", "group by k",
+         false, "k|900"},
+        {"different columns", "select k, sum(v)", "b.kind = 'X'", "a.nome = 'Abc'", "group by k", false,
+         "k|1300"},
+        {"a reader that keeps the rows' order", "select v", "b.v = 900", "b.v = 100", "", false, "900;100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = twoBranches(c.select, c.first, c.second, c.reader);
+        try {
+            EXPECT_EQ(render(s_session->execute(sql)).toStdString(), c.expected) << sql.toStdString();
+            const QString translated = s_session->translate(sql);
+            EXPECT_EQ(translated.contains(QLatin1String("UNION ALL")), !c.onePass)
+                << translated.toStdString();
+        } catch (const Error &e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
+        }
+    }
+}
+
 struct ErrorCase
 {
     const char *name;
@@ -279,6 +332,12 @@ const ErrorCase kErrors[] = {
      {},
      1416},
     {"unknown procedure in a block", "BEGIN ZELTO.NAO_EXISTE; END;", {}, 6550},
+    // Not reproduced: the rows an aggregate sees limited by ROWNUM. Refused rather than counting
+    // every row.
+    {"ROWNUM limiting the rows of an aggregate",
+     "select count(*) from zelto_fin.t_b where rownum <= 1",
+     {},
+     3001},
 };
 
 TEST_F(FrontEnd, ErrorsCarryOracleCodes)
