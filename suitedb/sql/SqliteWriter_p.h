@@ -206,6 +206,8 @@ private:
     Typed bind(const Expr &e);
     Typed numberLiteral(const Expr &e);
     Typed expr(const Expr &e, Scope &scope);
+    static bool membershipCandidate(const SelectCore &c);
+    QString existsProbe(const SelectCore &c, Scope &scope);
     static void chainTerms(const Expr &e, bool additive, std::vector<const Expr *> &terms, QStringList &ops);
     Typed binary(const Expr &e, Scope &scope);
     void mustCompare(const Typed &a, const Typed &b, int pos) const;

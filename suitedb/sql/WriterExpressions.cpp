@@ -100,6 +100,57 @@ Typed SqliteWriter::numberLiteral(const Expr &e)
     return {QStringLiteral("ORA_NUM('") + v.toText() + QStringLiteral("')"), ColumnType::Number};
 }
 
+// Whether EXISTS over a query could be a membership test (see existsProbe): one table, nothing
+// that makes rows or removes them but a single equality of two columns.
+bool SqliteWriter::membershipCandidate(const SelectCore &c)
+{
+    if (c.nested || c.distinct || c.connectBy || c.startWith || !c.groupBy.empty() || c.having ||
+        c.from.size() != 1 || c.from[0].sub || c.from[0].on || !c.where)
+        return false;
+    for (const auto &it : c.items)
+        if (it.expr && findAggregate(*it.expr))
+            return false; // one row whatever the table holds
+    const Expr &w = *c.where;
+    if (w.kind != Expr::Binary || w.text != QLatin1String("=") || w.args.size() != 2)
+        return false;
+    const auto plain = [](const Expr &x) { return x.kind == Expr::Column && !x.outerJoin; };
+    return plain(*w.args[0]) && plain(*w.args[1]);
+}
+
+// EXISTS over one SELECT of an EXISTS test. When that SELECT only asks whether its table has a
+// row whose column equals a column of the outer query ("exists (select 1 from t where t.c =
+// m.x)"), and that equality is a plain SQLite comparison, the test is written as membership:
+// COALESCE(m.x IN (SELECT t.c FROM t), 0). SQLite then probes t's index on c through one cursor
+// for the whole statement instead of starting a subquery for every outer row. The answer is the
+// same: both are false for a NULL m.x and ignore NULLs in t.c (IN gives NULL there, which the
+// COALESCE turns into false, as NOT EXISTS needs).
+QString SqliteWriter::existsProbe(const SelectCore &c, Scope &scope)
+{
+    QList<Column> cols;
+    Scope coreScope;
+    m_rownumAllowed = false;
+    m_limitOrder = nullptr;
+    const int reads = m_volatileReads;
+    const QString body = core(c, &scope, &cols, &coreScope);
+    const QString exists = QStringLiteral("EXISTS ") + marked(body, reuseOf(c, reads));
+    if (!membershipCandidate(c))
+        return exists;
+    const Expr &l = *c.where->args[0], &r = *c.where->args[1];
+    const bool leftInner = sourceOf(coreScope, l.name) >= 0;
+    if (leftInner == (sourceOf(coreScope, r.name) >= 0))
+        return exists; // not a correlation: both columns are the table's, or neither
+    const Expr &inner = leftInner ? l : r, &outer = leftInner ? r : l;
+    const QString a = expr(l, coreScope).sql, b = expr(r, coreScope).sql;
+    const QString compared = condition(*c.where, coreScope);
+    if (compared != a + QStringLiteral(" = ") + b &&
+        compared != QLatin1Char('(') + a + QStringLiteral(" = ") + b + QLatin1Char(')'))
+        return exists; // converted or compared in a way of the stand-in's own
+    Source src;
+    const QString table = fromItemSql(c.from[0], &scope, &src) + aliasSql(c, coreScope, 0);
+    return QStringLiteral("COALESCE(") + expr(outer, scope).sql + QStringLiteral(" IN (SELECT ") +
+           expr(inner, coreScope).sql + QStringLiteral(" FROM ") + table + QStringLiteral("), 0)");
+}
+
 Typed SqliteWriter::expr(const Expr &e, Scope &scope)
 {
     switch (e.kind) {
@@ -252,19 +303,15 @@ Typed SqliteWriter::expr(const Expr &e, Scope &scope)
             }
             if (split) {
                 QStringList probes;
-                for (const SelectCore &c : sub->cores) {
-                    QList<Column> cols;
-                    Scope coreScope;
-                    m_rownumAllowed = false;
-                    m_limitOrder = nullptr;
-                    const int reads = m_volatileReads;
-                    const QString body = core(c, &scope, &cols, &coreScope);
-                    probes << QStringLiteral("EXISTS ") + marked(body, reuseOf(c, reads));
-                }
+                for (const SelectCore &c : sub->cores)
+                    probes << existsProbe(c, scope);
                 return {QLatin1Char('(') + probes.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
                         ColumnType::Number};
             }
         }
+        if (const Select &sub = *e.sub; sub.cores.size() == 1 && sub.with.empty() && sub.orderBy.empty() &&
+                                        membershipCandidate(sub.cores[0]))
+            return {existsProbe(sub.cores[0], scope), ColumnType::Number};
         QList<Column> cols;
         const int reads = m_volatileReads;
         const QString body = select(*e.sub, &scope, &cols);

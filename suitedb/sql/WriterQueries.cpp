@@ -416,9 +416,10 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
             mentioned.unite(*orderNames);
     }
     std::vector<QString> itemSql;
+    const bool unordered = dropColumns && readerIgnoresOrder(c, mentioned);
     for (const auto &f : c.from) {
         Source src;
-        ColumnUse viewUse{&mentioned, {}, dropColumns && readerIgnoresOrder(c, mentioned)};
+        ColumnUse viewUse{&mentioned, {}, unordered};
         m_viewColumnUse = dropColumns && f.sub && mayDropColumns(*f.sub) ? &viewUse : nullptr;
         // Inline views cannot see their siblings: translate them against the outer scope.
         itemSql.push_back(fromItemSql(f, outer, &src));

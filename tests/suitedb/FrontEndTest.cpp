@@ -300,6 +300,69 @@ TEST_F(FrontEnd, UnionAllBranchesThatExcludeEachOtherAreReadOnce)
     }
 }
 
+// EXISTS that only asks whether a table has a row whose column equals an outer column is written
+// as a membership test; NULLs on either side must still give EXISTS's answers, and anything more
+// in the subquery keeps it a plain EXISTS.
+TEST_F(FrontEnd, ExistsByOneColumnIsAMembershipTestWithTheSameAnswers)
+{
+    struct Case
+    {
+        const char *name, *condition;
+        bool membership;
+        const char *expected; // ids of t_a
+    };
+    // t_a.valor: 10.5, NULL, 7, 0.1; t_m.valor: 0.1, 0.2, -0.3 and a NULL; t_b.a_id: 1, 1, 2, 9.
+    const Case cases[] = {
+        {"rows with a match", "exists (select 1 from zelto_fin.t_b b where b.a_id = a.id)", true, "1;2"},
+        {"rows without one", "not exists (select 1 from zelto_fin.t_b b where a.id = b.a_id)", true, "3;4"},
+        {"a NULL in the table's column does not hide the other rows",
+         "not exists (select 1 from zelto_fin.t_m m where m.valor = a.valor)", true, "1;2;3"},
+        {"a NULL outer value matches nothing",
+         "exists (select 1 from zelto_fin.t_m m where m.valor = a.valor)", true, "4"},
+        {"texts", "exists (select b.v from zelto_fin.t_b b where b.kind = a.nome)", true, ""},
+        {"each branch of a UNION ALL",
+         "not exists (select 1 from zelto_fin.t_b b where b.a_id = a.id "
+         "union all select 1 from zelto_fin.t_m m where m.grupo = a.id)",
+         true, "4"},
+        {"an aggregate gives a row for any outer row",
+         "exists (select count(*) from zelto_fin.t_b b where b.a_id = a.id)", false, "1;2;3;4"},
+        {"an equality within the table", "exists (select 1 from zelto_fin.t_b b where b.a_id = b.v)", false,
+         ""},
+        {"a second condition", "exists (select 1 from zelto_fin.t_b b where b.a_id = a.id and b.kind = 'Y')",
+         false, "1;2"},
+        {"a common table", "exists (select 1 from w where w.x = a.valor)", true, "3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QStringLiteral("with w as (select id * 7 / 3 x from zelto_fin.t_a) "
+                                           "select a.id from zelto_fin.t_a a where ") +
+                            QString::fromUtf8(c.condition) + QStringLiteral(" order by a.id");
+        try {
+            EXPECT_EQ(render(s_session->execute(sql)).toStdString(), c.expected);
+            const QString translated = s_session->translate(sql);
+            EXPECT_EQ(translated.contains(QLatin1String(" IN (SELECT ")), c.membership)
+                << translated.toStdString();
+            EXPECT_EQ(translated.contains(QLatin1String("EXISTS")), !c.membership)
+                << translated.toStdString();
+        } catch (const Error &e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
+        }
+    }
+
+    // CHAR columns of different lengths compare blank-padded, which SQLite's IN would not do.
+    auto db = makeFixtureDatabase();
+    db->executeRaw(
+        QStringLiteral("CREATE TABLE zelto_fin.t_k3 (k CHAR(3)); CREATE TABLE zelto_fin.t_k5 (k CHAR(5));"));
+    auto session = adminSession(db);
+    session->execute(QStringLiteral("insert into zelto_fin.t_k3 values ('A')"));
+    session->execute(QStringLiteral("insert into zelto_fin.t_k3 values ('B')"));
+    session->execute(QStringLiteral("insert into zelto_fin.t_k5 values ('A')"));
+    const QString padded = QStringLiteral("select x.k from zelto_fin.t_k3 x "
+                                          "where exists (select 1 from zelto_fin.t_k5 y where y.k = x.k)");
+    EXPECT_EQ(render(session->execute(padded)).toStdString(), "A  ");
+    EXPECT_TRUE(session->translate(padded).contains(QLatin1String("EXISTS")));
+}
+
 struct ErrorCase
 {
     const char *name;
