@@ -59,6 +59,30 @@ struct Typed
     }
 };
 
+/// The operands of a chain of one binary operator ("AND", "OR"), left to right: a AND b AND c
+/// gives a, b, c; anything else is one operand.
+inline void splitOperands(const Expr *e, QLatin1String op, std::vector<const Expr *> &out)
+{
+    if (e->kind == Expr::Binary && e->text == op) {
+        splitOperands(e->args[0].get(), op, out);
+        splitOperands(e->args[1].get(), op, out);
+    } else {
+        out.push_back(e);
+    }
+}
+
+/// A column reference without an outer-join mark.
+inline bool isPlainColumn(const Expr &e)
+{
+    return e.kind == Expr::Column && !e.outerJoin && !e.name.parts.isEmpty();
+}
+
+/// The ROWNUM pseudo-column.
+inline bool isRownum(const Expr &e)
+{
+    return e.kind == Expr::Column && e.name.parts.size() == 1 && e.name.parts[0] == QLatin1String("ROWNUM");
+}
+
 /// CASE WHEN c THEN v END, remembering its branch (Typed::onlyWhen).
 inline Typed oneBranchCase(const QString &when, const QString &value, ColumnType type)
 {
@@ -176,6 +200,7 @@ private:
     static void mentionedNames(const SelectCore &c, QSet<QString> &out);
     static bool mayDropColumns(const Select &s);
     static bool readerIgnoresOrder(const SelectCore &c, const QSet<QString> &mentioned);
+    static bool aggregates(const SelectCore &c);
 
     // Branches of a UNION ALL read once (WriterUnionAll.cpp).
     static bool mergedBranches(const CoreText &a, const CoreText &b, QString *out);

@@ -113,8 +113,7 @@ bool SqliteWriter::membershipCandidate(const SelectCore &c)
     const Expr &w = *c.where;
     if (w.kind != Expr::Binary || w.text != QLatin1String("=") || w.args.size() != 2)
         return false;
-    const auto plain = [](const Expr &x) { return x.kind == Expr::Column && !x.outerJoin; };
-    return plain(*w.args[0]) && plain(*w.args[1]);
+    return isPlainColumn(*w.args[0]) && isPlainColumn(*w.args[1]);
 }
 
 // EXISTS over one SELECT of an EXISTS test. When that SELECT only asks whether its table has a
@@ -139,7 +138,6 @@ QString SqliteWriter::existsProbe(const SelectCore &c, Scope &scope)
     const bool leftInner = sourceOf(coreScope, l.name) >= 0;
     if (leftInner == (sourceOf(coreScope, r.name) >= 0))
         return exists; // not a correlation: both columns are the table's, or neither
-    const Expr &inner = leftInner ? l : r, &outer = leftInner ? r : l;
     const QString a = expr(l, coreScope).sql, b = expr(r, coreScope).sql;
     const QString compared = condition(*c.where, coreScope);
     if (compared != a + QStringLiteral(" = ") + b &&
@@ -147,8 +145,8 @@ QString SqliteWriter::existsProbe(const SelectCore &c, Scope &scope)
         return exists; // converted or compared in a way of the stand-in's own
     Source src;
     const QString table = fromItemSql(c.from[0], &scope, &src) + aliasSql(c, coreScope, 0);
-    return QStringLiteral("COALESCE(") + expr(outer, scope).sql + QStringLiteral(" IN (SELECT ") +
-           expr(inner, coreScope).sql + QStringLiteral(" FROM ") + table + QStringLiteral("), 0)");
+    return QStringLiteral("COALESCE(") + expr(leftInner ? r : l, scope).sql + QStringLiteral(" IN (SELECT ") +
+           (leftInner ? a : b) + QStringLiteral(" FROM ") + table + QStringLiteral("), 0)");
 }
 
 Typed SqliteWriter::expr(const Expr &e, Scope &scope)

@@ -8,12 +8,7 @@ namespace suitedb::sql::writer {
 
 void SqliteWriter::splitConjuncts(const Expr *e, std::vector<const Expr *> &out)
 {
-    if (e->kind == Expr::Binary && e->text == QLatin1String("AND")) {
-        splitConjuncts(e->args[0].get(), out);
-        splitConjuncts(e->args[1].get(), out);
-    } else {
-        out.push_back(e);
-    }
+    splitOperands(e, QLatin1String("AND"), out);
 }
 
 // Column references of an expression, not descending into subqueries.

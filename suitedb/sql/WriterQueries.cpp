@@ -289,8 +289,7 @@ void SqliteWriter::checkGrouped(const Expr &e, const Scope &scope, const QSet<QS
              e.name.parts[0] == QLatin1String("LEVEL")))
             return;
         // ROWNUM numbers the rows before they are grouped: like a column, not a constant.
-        const bool rownum = e.name.parts.size() == 1 && e.name.parts[0] == QLatin1String("ROWNUM");
-        if (!rownum && sourceOf(scope, e.name) < 0)
+        if (!isRownum(e) && sourceOf(scope, e.name) < 0)
             return; // an outer query's column or a function without parentheses
         if (hasGroupBy)
             fail(979, QStringLiteral("not a GROUP BY expression"), e.pos);
@@ -359,8 +358,12 @@ bool SqliteWriter::mayDropColumns(const Select &s)
 // groups, not the view's rows.
 bool SqliteWriter::readerIgnoresOrder(const SelectCore &c, const QSet<QString> &mentioned)
 {
-    if (mentioned.contains(QStringLiteral("ROWNUM")))
-        return false;
+    return !mentioned.contains(QStringLiteral("ROWNUM")) && aggregates(c);
+}
+
+// Whether a level groups its rows: GROUP BY, or an aggregate in its select list.
+bool SqliteWriter::aggregates(const SelectCore &c)
+{
     if (!c.groupBy.empty())
         return true;
     for (const auto &it : c.items)
@@ -440,23 +443,18 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
             fail(934, QStringLiteral("group function is not allowed here"), agg->pos);
     }
     // A grouped level selects only what it groups by, aggregates and constants.
-    bool aggregated = !c.groupBy.empty();
-    {
-        for (const auto &it : c.items)
-            if (it.expr && findAggregate(*it.expr))
-                aggregated = true;
-        if (aggregated) {
-            QSet<QString> grouped;
-            for (const auto &g : c.groupBy)
-                grouped.insert(groupKey(*g, scope));
-            for (const auto &it : c.items) {
-                if (it.star)
-                    fail(c.groupBy.empty() ? 937 : 979,
-                         c.groupBy.empty() ? QStringLiteral("not a single-group group function")
-                                           : QStringLiteral("not a GROUP BY expression"),
-                         0);
-                checkGrouped(*it.expr, scope, grouped, !c.groupBy.empty());
-            }
+    const bool aggregated = aggregates(c);
+    if (aggregated) {
+        QSet<QString> grouped;
+        for (const auto &g : c.groupBy)
+            grouped.insert(groupKey(*g, scope));
+        for (const auto &it : c.items) {
+            if (it.star)
+                fail(c.groupBy.empty() ? 937 : 979,
+                     c.groupBy.empty() ? QStringLiteral("not a single-group group function")
+                                       : QStringLiteral("not a GROUP BY expression"),
+                     0);
+            checkGrouped(*it.expr, scope, grouped, !c.groupBy.empty());
         }
     }
 
@@ -620,9 +618,7 @@ QString SqliteWriter::core(const SelectCore &c, Scope *outer, QList<Column> *out
             if (!it.expr)
                 continue;
             forEachExpression(*it.expr, [text](const Expr &x) {
-                const bool rownum = x.kind == Expr::Column && x.name.parts.size() == 1 &&
-                                    x.name.parts[0] == QLatin1String("ROWNUM");
-                if (rownum || x.over)
+                if (isRownum(x) || x.over)
                     text->plain = false;
             });
         }
@@ -654,10 +650,6 @@ bool SqliteWriter::rownumLimit(const Expr &e, qint64 *limit)
 {
     if (e.kind != Expr::Binary || e.args.size() != 2)
         return false;
-    const auto isRownum = [](const Expr &x) {
-        return x.kind == Expr::Column && x.name.parts.size() == 1 &&
-               x.name.parts[0] == QLatin1String("ROWNUM");
-    };
     QString op = e.text;
     const Expr *value = nullptr;
     if (isRownum(*e.args[0])) {

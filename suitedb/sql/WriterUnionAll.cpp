@@ -22,11 +22,6 @@ struct Atom
     const Expr *literal = nullptr; // for Equals: a number or a non-empty text
 };
 
-bool isPlainColumn(const Expr &e)
-{
-    return e.kind == Expr::Column && !e.outerJoin && !e.name.parts.isEmpty();
-}
-
 std::optional<Atom> atomOf(const Expr &e)
 {
     if (e.kind == Expr::IsNull && isPlainColumn(*e.args[0]))
@@ -74,16 +69,6 @@ bool contradict(const Atom &a, const Atom &b)
     return (a.kind == Atom::IsNull) != (b.kind == Atom::IsNull);
 }
 
-void disjuncts(const Expr *e, std::vector<const Expr *> &out)
-{
-    if (e->kind == Expr::Binary && e->text == QLatin1String("OR")) {
-        disjuncts(e->args[0].get(), out);
-        disjuncts(e->args[1].get(), out);
-    } else {
-        out.push_back(e);
-    }
-}
-
 // Whether one conjunct of `one` fails on every row where all of `other` hold: each of its
 // alternatives contradicts one of the other side's column conditions.
 bool excludedBy(const std::vector<const Expr *> &one, const std::vector<const Expr *> &other)
@@ -96,7 +81,7 @@ bool excludedBy(const std::vector<const Expr *> &one, const std::vector<const Ex
         return false;
     for (const Expr *conjunct : one) {
         std::vector<const Expr *> alternatives;
-        disjuncts(conjunct, alternatives);
+        splitOperands(conjunct, QLatin1String("OR"), alternatives);
         bool fails = true;
         for (const Expr *alt : alternatives) {
             const auto a = atomOf(*alt);
